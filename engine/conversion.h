@@ -1,0 +1,42 @@
+// The conversion, in the pieces that both front ends call in turn: open the
+// channels (ConversionChannels), write the header, run the text state until
+// the input is exhausted, then finish by closing both channels.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace detagger {
+
+class ConversionChannels;
+
+// The framed header that opens every output, one entry per line; each line
+// is written with CR LF, then an empty line follows.
+inline constexpr std::array<std::string_view, 3> kHeaderLines{
+    "+-----------------------------------------------------------------+",
+    "|             Converted from HTML to text by Detagger             |",
+    "+-----------------------------------------------------------------+",
+};
+
+void writeHeader(ConversionChannels& channels);
+
+// Converts the rest of the input into the output: tags vanish (their quoted
+// values become "[ value ]" notes when links are included), entities become
+// single bytes, everything else is copied. Returns at the end of the input.
+// Throws ChannelError when a read or write fails.
+void convertText(ConversionChannels& channels, bool includeLinks);
+
+// The same, one character at a time through atEnd/readChar/write: the plain
+// reference that convertText must match byte for byte.
+void convertTextByCharacter(ConversionChannels& channels, bool includeLinks);
+
+// Closes the input, then the output; throws when the output could not be
+// completely written. Both channels are closed afterwards either way.
+void finishConversion(ConversionChannels& channels);
+
+// The whole run for a batch caller: the output header, the text, the
+// finishing steps, on channels that are already open.
+void convertOpenChannels(ConversionChannels& channels, bool includeLinks);
+
+}  // namespace detagger

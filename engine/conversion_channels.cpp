@@ -1,0 +1,107 @@
+#include "conversion_channels.h"
+
+#include "file_stream.h"
+
+namespace detagger {
+
+namespace {
+const std::string kNoFile = "(no file)";
+}
+
+ConversionChannels::ConversionChannels(std::size_t bufferSize)
+    : m_input(bufferSize == 0 ? 1 : bufferSize), m_output(bufferSize == 0 ? 1 : bufferSize) {}
+
+ConversionChannels::~ConversionChannels() {
+    closeInput();
+    try {
+        closeOutput();
+    } catch (const ChannelError&) {
+        // Nobody is left to tell; callers that care close the output themselves.
+    }
+}
+
+void ConversionChannels::openInput(const std::string& path) {
+    closeInput();
+    attachInput(openFileSource(path));
+}
+
+void ConversionChannels::openOutput(const std::string& path) {
+    closeOutput();
+    attachOutput(openFileSink(path));
+}
+
+void ConversionChannels::attachInput(std::unique_ptr<ByteSource> source) {
+    closeInput();
+    m_source = std::move(source);
+}
+
+void ConversionChannels::attachOutput(std::unique_ptr<ByteSink> sink) {
+    closeOutput();
+    m_sink = std::move(sink);
+}
+
+void ConversionChannels::closeInput() noexcept {
+    m_source.reset();
+    m_readPos = 0;
+    m_readEnd = 0;
+}
+
+void ConversionChannels::closeOutput() {
+    if (!m_sink) {
+        m_writePos = 0;
+        return;
+    }
+    // Whatever happens below, the channel is closed afterwards: a failed
+    // flush must not leave a half-open channel behind for the next run.
+    std::unique_ptr<ByteSink> sink = std::move(m_sink);
+    const std::size_t pending = m_writePos;
+    m_writePos = 0;
+    if (pending > 0) {
+        sink->write(m_output.data(), pending);
+    }
+    sink->close();
+}
+
+void ConversionChannels::writeLine(std::string_view text) {
+    write(text);
+    write("\r\n");
+}
+
+const std::string& ConversionChannels::inputName() const {
+    return m_source ? m_source->name() : kNoFile;
+}
+
+const std::string& ConversionChannels::outputName() const {
+    return m_sink ? m_sink->name() : kNoFile;
+}
+
+bool ConversionChannels::refill() {
+    m_readPos = 0;
+    m_readEnd = m_source ? m_source->read(m_input.data(), m_input.size()) : 0;
+    return m_readEnd > 0;
+}
+
+void ConversionChannels::flush() {
+    if (m_writePos > 0) {
+        const std::size_t pending = m_writePos;
+        m_writePos = 0;
+        if (!m_sink) {
+            throw ChannelError(kNoFile, "the output is not open");
+        }
+        m_sink->write(m_output.data(), pending);
+    }
+}
+
+void ConversionChannels::writeSlow(std::string_view text) {
+    while (!text.empty()) {
+        if (m_writePos == m_output.size()) {
+            flush();
+        }
+        const std::size_t n = std::min(text.size(), m_output.size() - m_writePos);
+        std::memcpy(m_output.data() + m_writePos, text.data(), n);
+        m_writePos += n;
+        text.remove_prefix(n);
+    }
+}
+
+}  // namespace detagger

@@ -1,0 +1,116 @@
+// The two channels of a conversion and the character read last.
+//
+// Bytes in, bytes out: the input is read as it is stored and the output is
+// written exactly as passed in; line ends appear only where writeLine puts
+// them or where the input has them. Both channels are buffered; the sources
+// and sinks behind them are called only to refill or flush a whole buffer,
+// and every failure there surfaces as a ChannelError naming the file.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "byte_stream.h"
+#include "channel_error.h"
+
+namespace detagger {
+
+class ConversionChannels {
+public:
+    // Large buffers halve the system time of small ones; tests pass tiny
+    // sizes so that every construct gets split across a refill.
+    static constexpr std::size_t kDefaultBufferSize = std::size_t{1} << 20;
+
+    explicit ConversionChannels(std::size_t bufferSize = kDefaultBufferSize);
+    ~ConversionChannels();
+    ConversionChannels(const ConversionChannels&) = delete;
+    ConversionChannels& operator=(const ConversionChannels&) = delete;
+
+    // Opens the file for reading, positioned at its first byte. An input that
+    // is already open is closed first.
+    void openInput(const std::string& path);
+    // Creates the file, or truncates it to empty, for writing. An output that
+    // is already open is closed first (and flushed).
+    void openOutput(const std::string& path);
+    // The same for any source or sink: standard streams, memory.
+    void attachInput(std::unique_ptr<ByteSource> source);
+    void attachOutput(std::unique_ptr<ByteSink> sink);
+
+    // Closing a channel that is not open does nothing.
+    void closeInput() noexcept;
+    // Flushes and closes; throws when the output may not all have arrived.
+    // The channel counts as closed afterwards either way.
+    void closeOutput();
+
+    bool inputOpen() const noexcept { return m_source != nullptr; }
+    bool outputOpen() const noexcept { return m_sink != nullptr; }
+
+    // True when no byte remains to be read. May refill the buffer, so it can
+    // throw a read error.
+    bool atEnd() {
+        return m_readPos == m_readEnd && !refill();
+    }
+    // Reads the next byte and makes it the current character. Callers test
+    // atEnd first.
+    char readChar() {
+        m_current = m_input[m_readPos++];
+        return m_current;
+    }
+    char current() const noexcept { return m_current; }
+
+    void write(char c) {
+        if (m_writePos == m_output.size()) {
+            flush();
+        }
+        m_output[m_writePos++] = c;
+    }
+    void write(std::string_view text) {
+        if (text.size() <= m_output.size() - m_writePos) {
+            std::memcpy(m_output.data() + m_writePos, text.data(), text.size());
+            m_writePos += text.size();
+        } else {
+            writeSlow(text);
+        }
+    }
+    // The text, then CR LF.
+    void writeLine(std::string_view text = {});
+
+    // Bulk access for the fast conversion path: the unread part of the
+    // input buffer (refilled when empty; empty only at the end of the input),
+    // and how much of it has been used.
+    std::string_view unread() {
+        if (m_readPos == m_readEnd) {
+            refill();
+        }
+        return {m_input.data() + m_readPos, m_readEnd - m_readPos};
+    }
+    void consume(std::size_t count) {
+        m_readPos += count;
+        if (count > 0) {
+            m_current = m_input[m_readPos - 1];
+        }
+    }
+
+    const std::string& inputName() const;
+    const std::string& outputName() const;
+
+private:
+    bool refill();
+    void flush();
+    void writeSlow(std::string_view text);
+
+    std::vector<char> m_input;
+    std::size_t m_readPos = 0;
+    std::size_t m_readEnd = 0;
+    std::vector<char> m_output;
+    std::size_t m_writePos = 0;
+    std::unique_ptr<ByteSource> m_source;
+    std::unique_ptr<ByteSink> m_sink;
+    char m_current = '\0';
+};
+
+}  // namespace detagger

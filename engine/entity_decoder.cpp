@@ -1,0 +1,120 @@
+// Character entities, one character at a time.
+//
+// An entity is known by its lead letter (and, for accented letters, the one
+// letter after it); every other character of its name is dropped, and its
+// tail ends only at a semicolon, so a bare ampersand swallows the text up to
+// the next one. Every readChar comes right after an atEnd test; a step that
+// finds the input exhausted writes nothing more, and no character read here
+// is ever given back to the text.
+
+#include "entity_decoder.h"
+
+#include "conversion_channels.h"
+#include "entity_tables.h"
+#include "numeric_reference.h"
+
+namespace detagger {
+
+namespace {
+
+constexpr char kSemicolon = ';';
+
+const entities::Group* groupFor(char lead) {
+    for (const entities::Group& group : entities::kGroups) {
+        if (group.lead == lead) {
+            return &group;
+        }
+    }
+    return nullptr;
+}
+
+StepEnd consumeTail(ConversionChannels& channels) {
+    for (;;) {
+        if (channels.atEnd()) {
+            return StepEnd::Exhausted;
+        }
+        if (channels.readChar() == kSemicolon) {
+            return StepEnd::Continue;
+        }
+    }
+}
+
+// Codes follow one another: decimal digits, or hexadecimal ones after an "x".
+// The character that ends a code is dropped, and unless it is the semicolon
+// the next code starts right after it.
+StepEnd decodeNumeric(ConversionChannels& channels) {
+    for (;;) {
+        if (channels.atEnd()) {
+            return StepEnd::Exhausted;
+        }
+        char c = channels.readChar();
+        int base = 10;
+        if (c == 'x' || c == 'X') {
+            base = 16;
+            if (channels.atEnd()) {
+                return StepEnd::Exhausted;
+            }
+            c = channels.readChar();
+        }
+        bool hasDigits = false;
+        std::uint32_t value = 0;
+        for (int digit = digitValue(c, base); digit >= 0; digit = digitValue(c, base)) {
+            value = appendDigit(value, static_cast<std::uint32_t>(base), static_cast<std::uint32_t>(digit));
+            hasDigits = true;
+            if (channels.atEnd()) {
+                break;
+            }
+            c = channels.readChar();
+        }
+        if (hasDigits) {
+            if (const auto byte = byteForCode(value)) {
+                channels.write(*byte);
+            }
+        }
+        // A code that ran into the end of the input has no terminator to test.
+        if (channels.atEnd() && digitValue(c, base) >= 0) {
+            return StepEnd::Exhausted;
+        }
+        if (c == kSemicolon) {
+            return StepEnd::Continue;
+        }
+    }
+}
+
+}  // namespace
+
+StepEnd decodeEntity(ConversionChannels& channels) {
+    const entities::Group* group = nullptr;
+    while (group == nullptr) {
+        if (channels.atEnd()) {
+            return StepEnd::Exhausted;
+        }
+        group = groupFor(channels.readChar());
+    }
+
+    switch (group->kind) {
+    case entities::GroupKind::Single:
+        // Written only when the entity goes on past its lead letter.
+        if (channels.atEnd()) {
+            return StepEnd::Exhausted;
+        }
+        channels.write(static_cast<char>(group->byte));
+        break;
+    case entities::GroupKind::TwoLetter: {
+        if (channels.atEnd()) {
+            return StepEnd::Exhausted;
+        }
+        // The second letter is consumed whatever it is, a semicolon included.
+        const auto at = group->secondLetters.find(channels.readChar());
+        if (at != std::string_view::npos) {
+            channels.write(group->secondBytes[at]);
+        }
+        break;
+    }
+    case entities::GroupKind::Numeric:
+        return decodeNumeric(channels);
+    }
+    return consumeTail(channels);
+}
+
+}  // namespace detagger

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "step_end.h"
+
+namespace detagger {
+
+class ConversionChannels;
+
+// Consumes one character entity, its "&" already read, and writes its
+// replacement: at most one byte, or one byte per code of a numeric reference.
+StepEnd decodeEntity(ConversionChannels& channels);
+
+}  // namespace detagger

@@ -1,0 +1,32 @@
+// The text state, one character at a time: "<" hands over to the tag handler,
+// "&" to the entity decoder, and every other byte is copied. ">" and ";" mean
+// nothing here.
+
+#include "conversion.h"
+#include "conversion_channels.h"
+#include "entity_decoder.h"
+#include "tag_handler.h"
+
+namespace detagger {
+
+void convertTextByCharacter(ConversionChannels& channels, bool includeLinks) {
+    for (;;) {
+        if (channels.atEnd()) {
+            return;
+        }
+        const char c = channels.readChar();
+        StepEnd end = StepEnd::Continue;
+        if (c == '<') {
+            end = handleTag(channels, includeLinks);
+        } else if (c == '&') {
+            end = decodeEntity(channels);
+        } else {
+            channels.write(c);
+        }
+        if (end == StepEnd::Exhausted) {
+            return;
+        }
+    }
+}
+
+}  // namespace detagger
