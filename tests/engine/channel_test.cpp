@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "channel_error.h"
+#include "conversion.h"
+#include "conversion_channels.h"
+#include "memory_stream.h"
+#include "same_file.h"
+#include "temp_folder.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+namespace detagger::testing {
+namespace {
+
+using ChannelFiles = TempFolder;
+
+// Runs `action`, which must fail with a ChannelError; returns it.
+template <typename Action>
+ChannelError failure(Action action) {
+    try {
+        action();
+    } catch (const ChannelError& error) {
+        return error;
+    }
+    ADD_FAILURE() << "no ChannelError was thrown";
+    return ChannelError("", "");
+}
+
+TEST_F(ChannelFiles, ConvertsFileToFileByteForByte) {
+    const std::string in = writeFile("page.htm", "a\r\n<b>x</b>\n");
+    const std::string out = path("page.txt");
+    ConversionChannels channels;
+    channels.openInput(in);
+    channels.openOutput(out);
+    convertOpenChannels(channels, true);
+    const std::string written = readFile(out);
+    ASSERT_EQ(written.size(), 3 * 69 + 2 + 5);
+    EXPECT_EQ(written.substr(0, 69), "+" + std::string(65, '-') + "+\r\n");
+    EXPECT_EQ(written.substr(3 * 69), "\r\na\r\nx\n");
+}
+
+TEST_F(ChannelFiles, OpeningOutputTruncatesAtOnce) {
+    const std::string out = writeFile("old.txt", "earlier content");
+    ConversionChannels channels;
+    channels.openOutput(out);
+    EXPECT_EQ(std::filesystem::file_size(out), 0u);
+}
+
+TEST_F(ChannelFiles, ReopenedInputReadsFromTheStart) {
+    const std::string in = writeFile("in.htm", "abc");
+    ConversionChannels channels(1);
+    channels.openInput(in);
+    ASSERT_FALSE(channels.atEnd());
+    EXPECT_EQ(channels.readChar(), 'a');
+    channels.openInput(in);
+    ASSERT_FALSE(channels.atEnd());
+    EXPECT_EQ(channels.readChar(), 'a');
+}
+
+TEST_F(ChannelFiles, MissingInputNamesPathAndReason) {
+    const std::string missing = path("no-such.htm");
+    ConversionChannels channels;
+    const ChannelError error = failure([&] { channels.openInput(missing); });
+    EXPECT_EQ(error.path(), missing);
+    EXPECT_EQ(error.reason(), "No such file or directory");
+    EXPECT_FALSE(channels.inputOpen());
+}
+
+TEST_F(ChannelFiles, OutputInMissingFolderNamesPathAndReason) {
+    const std::string target = path("missing-folder/out.txt");
+    ConversionChannels channels;
+    const ChannelError error = failure([&] { channels.openOutput(target); });
+    EXPECT_EQ(error.path(), target);
+    EXPECT_EQ(error.reason(), "No such file or directory");
+}
+
+TEST_F(ChannelFiles, OutputUnderAFileIsRefused) {
+    writeFile("plain", "x");
+    const std::string target = path("plain/out.txt");
+    ConversionChannels channels;
+    EXPECT_EQ(failure([&] { channels.openOutput(target); }).reason(), "Not a directory");
+}
+
+#ifndef _WIN32
+TEST_F(ChannelFiles, OutputInReadOnlyFolderIsRefused) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "permissions do not bind the superuser";
+    }
+    const auto folder = m_root / "locked";
+    std::filesystem::create_directory(folder);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    ConversionChannels channels;
+    EXPECT_EQ(failure([&] { channels.openOutput((folder / "out.txt").string()); }).reason(),
+              "Permission denied");
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+}
+
+TEST_F(ChannelFiles, ReadFailureNamesInput) {
+    // A folder opens for reading on this system; the read is what fails.
+    const std::string folder = m_root.string();
+    ConversionChannels channels;
+    channels.openInput(folder);
+    const ChannelError error = failure([&] { (void)channels.atEnd(); });
+    EXPECT_EQ(error.path(), folder);
+    EXPECT_EQ(error.reason(), "Is a directory");
+}
+
+TEST_F(ChannelFiles, FullDeviceFailsTheRunAtClose) {
+    const std::string in = writeFile("in.htm", "text");
+    ConversionChannels channels;
+    channels.openInput(in);
+    channels.openOutput("/dev/full");
+    const ChannelError error = failure([&] { convertOpenChannels(channels, true); });
+    EXPECT_EQ(error.path(), "/dev/full");
+    EXPECT_EQ(error.reason(), "No space left on device");
+    EXPECT_FALSE(channels.outputOpen());
+}
+
+TEST_F(ChannelFiles, FullDeviceFailsWhenBufferFillsMidRun) {
+    const std::string in = writeFile("in.htm", std::string(5000, 'x'));
+    ConversionChannels channels(64);
+    channels.openInput(in);
+    channels.openOutput("/dev/full");
+    EXPECT_EQ(failure([&] { convertText(channels, true); }).reason(), "No space left on device");
+}
+
+TEST_F(ChannelFiles, SameFileThroughEverySpelling) {
+    const std::string a = writeFile("a.htm", "x");
+    const std::string b = writeFile("b.htm", "x");
+    std::filesystem::create_symlink(a, path("link.htm"));
+    std::filesystem::create_hard_link(a, path("hard.htm"));
+    std::filesystem::create_directory(m_root / "sub");
+
+    EXPECT_TRUE(sameFile(a, a));
+    EXPECT_TRUE(sameFile(a, path("link.htm")));
+    EXPECT_TRUE(sameFile(path("hard.htm"), a));
+    EXPECT_TRUE(sameFile(a, path("sub/../a.htm")));
+    EXPECT_FALSE(sameFile(a, b));
+    EXPECT_FALSE(sameFile(a, path("not-there.txt")));
+    EXPECT_FALSE(sameFile(path("not-there.txt"), path("not-there.txt")));
+}
+#endif
+
+TEST(Channels, ClosingWhatIsNotOpenDoesNothing) {
+    ConversionChannels channels;
+    channels.closeInput();
+    EXPECT_NO_THROW(channels.closeOutput());
+    EXPECT_TRUE(channels.atEnd());
+}
+
+TEST(Channels, WriteLineEndsInCarriageReturnLineFeed) {
+    std::string output;
+    ConversionChannels channels(3);
+    channels.attachOutput(std::make_unique<MemorySink>(output));
+    channels.writeLine("ab");
+    channels.writeLine();
+    channels.write("c");
+    channels.closeOutput();
+    EXPECT_EQ(output, "ab\r\n\r\nc");
+}
+
+}  // namespace
+}  // namespace detagger::testing

@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <random>
+#include <string>
+
+#include "conversion_cases.h"
+#include "convert_in_memory.h"
+
+namespace detagger::testing {
+namespace {
+
+// Buffers this small split every tag, note and entity across a refill.
+constexpr std::array<std::size_t, 5> kBufferSizes{ConversionChannels::kDefaultBufferSize, 1, 2, 3, 7};
+constexpr std::array<Path, 2> kPaths{Path::Fast, Path::ByCharacter};
+
+std::string hex(std::string_view bytes) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    for (char byte : bytes) {
+        const auto c = static_cast<unsigned char>(byte);
+        out += kDigits[c >> 4];
+        out += kDigits[c & 15];
+        out += ' ';
+    }
+    return out;
+}
+
+class ConversionTest : public ::testing::TestWithParam<ConversionCase> {};
+
+TEST_P(ConversionTest, WritesExpectedBodyWithEveryPathAndBufferSize) {
+    const ConversionCase& c = GetParam();
+    for (Path path : kPaths) {
+        for (std::size_t size : kBufferSizes) {
+            SCOPED_TRACE(std::string(pathName(path)) + " path, buffer " + std::to_string(size));
+            const std::string body = convertBody(c.input, c.includeLinks, path, size);
+            EXPECT_EQ(hex(body), hex(c.expected));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ConversionTest, ::testing::ValuesIn(conversionCases()),
+                         [](const ::testing::TestParamInfo<ConversionCase>& row) {
+                             return std::string(row.param.name);
+                         });
+
+// No byte is ever given back, so converting a prefix of an input writes a
+// prefix of what the whole input writes. A numeric code cut short is the
+// exception: its digits so far already stand for a byte of their own.
+TEST(ConversionPrefixes, PrefixOfInputGivesPrefixOfOutput) {
+    for (const ConversionCase& c : conversionCases()) {
+        if (c.input.find("&#") != std::string_view::npos) {
+            continue;
+        }
+        const std::string whole = convertBody(c.input, c.includeLinks);
+        for (std::size_t n = 0; n <= c.input.size(); ++n) {
+            const std::string part = convertBody(c.input.substr(0, n), c.includeLinks);
+            EXPECT_EQ(whole.compare(0, part.size(), part), 0) << c.name << ", prefix of length " << n;
+        }
+    }
+}
+
+TEST(ConversionHeader, EmptyInputGivesHeaderAndEmptyLineOnly) {
+    std::string output;
+    ConversionChannels channels;
+    channels.attachInput(std::make_unique<MemorySource>(""));
+    channels.attachOutput(std::make_unique<MemorySink>(output));
+    convertOpenChannels(channels, true);
+    std::string border(67, '-');
+    border.front() = border.back() = '+';
+    std::string title(67, ' ');
+    title.front() = title.back() = '|';
+    title.replace(14, 39, "Converted from HTML to text by Detagger");
+    std::string expected;
+    for (const std::string* line : {&border, &title, &border}) {
+        expected.append(*line).append("\r\n");
+    }
+    expected.append("\r\n");
+    EXPECT_EQ(output, expected);
+    EXPECT_FALSE(channels.inputOpen());
+    EXPECT_FALSE(channels.outputOpen());
+}
+
+TEST(ConversionHeader, BodyFollowsEmptyLineAndNothingIsAppended) {
+    std::string output;
+    ConversionChannels channels;
+    channels.attachInput(std::make_unique<MemorySource>("x<b>y"));
+    channels.attachOutput(std::make_unique<MemorySink>(output));
+    convertOpenChannels(channels, true);
+    ASSERT_GE(output.size(), 4u);
+    EXPECT_EQ(output.substr(output.size() - 6), "\r\n\r\nxy");
+}
+
+// Byte soup over the characters that drive the states, so that every state
+// meets every kind of byte: both paths must write the same bytes.
+TEST(ConversionPaths, AgreeOnGeneratedInput) {
+    constexpr std::string_view kAlphabet = "<>&;\"#xX09aeAEnbgcoTt \r\n\x80";
+    std::mt19937 random(20261222);
+    std::uniform_int_distribution<std::size_t> pick(0, kAlphabet.size() - 1);
+    std::uniform_int_distribution<std::size_t> length(0, 300);
+    for (int round = 0; round < 400; ++round) {
+        std::string input;
+        for (std::size_t n = length(random); n > 0; --n) {
+            input += kAlphabet[pick(random)];
+        }
+        const bool links = round % 2 == 0;
+        const std::size_t size = kBufferSizes[static_cast<std::size_t>(round) % kBufferSizes.size()];
+        ASSERT_EQ(hex(convertBody(input, links, Path::Fast, size)),
+                  hex(convertBody(input, links, Path::ByCharacter)))
+            << "input: " << hex(input) << " links " << links << " buffer " << size;
+    }
+}
+
+}  // namespace
+}  // namespace detagger::testing

@@ -1,0 +1,45 @@
+// A fresh folder per test, removed afterwards.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+
+namespace detagger::testing {
+
+class TempFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::random_device seed;
+        m_root = std::filesystem::temp_directory_path() /
+                 ("detagger-test-" + std::to_string(seed()) + "-" + std::to_string(seed()));
+        std::filesystem::create_directories(m_root);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::permissions(m_root, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ignored);
+        std::filesystem::remove_all(m_root, ignored);
+    }
+
+    std::string path(const std::string& name) const { return (m_root / name).string(); }
+
+    std::string writeFile(const std::string& name, const std::string& bytes) const {
+        const std::string p = path(name);
+        std::ofstream(p, std::ios::binary) << bytes;
+        return p;
+    }
+
+    static std::string readFile(const std::string& p) {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    std::filesystem::path m_root;
+};
+
+}  // namespace detagger::testing
