@@ -1,0 +1,114 @@
+// detagger-cli as a user runs it: exit status, messages, files left behind.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "temp_folder.h"
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
+
+namespace detagger::testing {
+namespace {
+
+struct CliRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+class Cli : public TempFolder {
+protected:
+    // Runs detagger-cli with `arguments` (a shell word list) and an optional
+    // redirection of standard input.
+    CliRun run(const std::string& arguments, const std::string& stdinFile = "/dev/null") {
+        const std::string out = path("stdout.txt");
+        const std::string err = path("stderr.txt");
+        const std::string command = std::string(DETAGGER_CLI) + " " + arguments + " <" + stdinFile + " >" + out +
+                                    " 2>" + err;
+        const int raw = std::system(command.c_str());
+        const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        return {status, readFile(out), readFile(err)};
+    }
+
+    static std::string fixture(const std::string& name) { return std::string(DETAGGER_FIXTURES) + "/" + name; }
+};
+
+TEST_F(Cli, ConvertsTheWorkedExampleByteForByte) {
+    const std::string out = path("page.txt");
+    EXPECT_EQ(run(fixture("worked-example.htm") + " " + out).status, 0);
+    EXPECT_EQ(readFile(out), readFile(fixture("worked-example.txt")));
+
+    EXPECT_EQ(run("--no-links " + fixture("worked-example.htm") + " " + out).status, 0);
+    EXPECT_EQ(readFile(out), readFile(fixture("worked-example.no-links.txt")));
+}
+
+TEST_F(Cli, DashReadsStandardInputAndWritesStandardOutput) {
+    const CliRun r = run("- -", fixture("worked-example.htm"));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, readFile(fixture("worked-example.txt")));
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(Cli, MissingInputFailsAndCreatesNoOutput) {
+    const std::string missing = path("missing.htm");
+    const std::string out = path("out.txt");
+    const CliRun r = run(missing + " " + out);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "detagger-cli: " + missing + ": No such file or directory\n");
+    EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+TEST_F(Cli, UnwritableOutputFails) {
+    const std::string target = path("no-folder/out.txt");
+    const CliRun r = run(fixture("worked-example.htm") + " " + target);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "detagger-cli: " + target + ": No such file or directory\n");
+}
+
+TEST_F(Cli, FailedWriteIsNoSuccess) {
+    const CliRun r = run(fixture("worked-example.htm") + " /dev/full");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "detagger-cli: /dev/full: No space left on device\n");
+
+    const CliRun piped = run("- /dev/full", fixture("worked-example.htm"));
+    EXPECT_EQ(piped.status, 1);
+}
+
+TEST_F(Cli, SameFileAsInputAndOutputIsRefusedUntouched) {
+    const std::string page = writeFile("page.htm", "<b>keep me</b>");
+    std::filesystem::create_symlink(page, path("alias.htm"));
+    for (const std::string& output : {page, path("alias.htm"), path("./page.htm")}) {
+        const CliRun r = run(page + " " + output);
+        EXPECT_EQ(r.status, 1) << output;
+        EXPECT_NE(r.err.find("is the same file as the input"), std::string::npos) << r.err;
+        EXPECT_EQ(readFile(page), "<b>keep me</b>");
+    }
+    const CliRun fromStdin = run("- " + page, page);
+    EXPECT_EQ(fromStdin.status, 1);
+    EXPECT_EQ(readFile(page), "<b>keep me</b>");
+}
+
+TEST_F(Cli, UsageErrorsExitWithTwo) {
+    for (const std::string& arguments : {std::string(), std::string("only-one"), std::string("a b c"),
+                                         std::string("--links a b")}) {
+        const CliRun r = run(arguments);
+        EXPECT_EQ(r.status, 2) << arguments;
+        EXPECT_NE(r.err.find("Usage: detagger-cli"), std::string::npos) << arguments;
+    }
+}
+
+TEST_F(Cli, HelpAndVersion) {
+    const CliRun help = run("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--no-links"), std::string::npos);
+    const CliRun version = run("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "detagger-cli 2.00.0005\n");
+}
+
+}  // namespace
+}  // namespace detagger::testing
