@@ -3,8 +3,12 @@
 // Each state of the conversion stops at one or two bytes (the text at "<" and
 // "&", a tag at ">", a quoted value at the closing quote, ...); everything in
 // between is dropped or copied as one run. The scanners here find that next
-// byte: with SSE2 sixteen bytes at a time where the compiler targets it, and
-// with a plain byte loop everywhere else.
+// byte sixteen bytes at a time with SSE2 where the compiler targets it, and
+// with a plain byte loop everywhere else. The copying scanners store each
+// block they test straight to the output before looking at it, so a run is
+// copied by the same load that scans it; they may therefore write up to 15
+// bytes past the run's end, which the caller has reserved and later
+// overwrites.
 #pragma once
 
 #include <cstring>
@@ -16,41 +20,69 @@
 
 namespace detagger {
 
-// The first byte in [p, end) equal to `a`, or end.
-inline const char* findByte(const char* p, const char* end, char a) {
-    const void* hit = std::memchr(p, a, static_cast<std::size_t>(end - p));
-    return hit ? static_cast<const char*>(hit) : end;
+inline constexpr std::size_t kScanOvershoot = 16;
+
+#ifdef DETAGGER_HAVE_SSE2
+inline unsigned firstSetBit(int mask) {
+#if defined(_MSC_VER) && !defined(__clang__)
+    unsigned long index;
+    _BitScanForward(&index, static_cast<unsigned long>(mask));
+    return static_cast<unsigned>(index);
+#else
+    return static_cast<unsigned>(__builtin_ctz(static_cast<unsigned>(mask)));
+#endif
 }
 
-inline const char* findEitherPlain(const char* p, const char* end, char a, char b) {
-    while (p < end && *p != a && *p != b) {
-        ++p;
-    }
-    return p;
+// Bit i set where block byte i equals a or b.
+inline int matchMask(__m128i block, __m128i a, __m128i b) {
+    return _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, a), _mm_cmpeq_epi8(block, b)));
 }
+#endif
 
-// The first byte in [p, end) equal to `a` or `b`, or end.
-inline const char* findEither(const char* p, const char* end, char a, char b) {
+// The first byte in [p, end) equal to a or b, or end; when `out` is not null
+// the bytes before it are copied to *out, which is advanced past them.
+// Pass a == b to look for one byte.
+template <bool kCopy>
+inline const char* scanTo(const char* p, const char* end, char a, char b, char** out) {
 #ifdef DETAGGER_HAVE_SSE2
     const __m128i va = _mm_set1_epi8(a);
     const __m128i vb = _mm_set1_epi8(b);
     while (end - p >= 16) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(chunk, va), _mm_cmpeq_epi8(chunk, vb));
-        const int mask = _mm_movemask_epi8(hits);
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        if constexpr (kCopy) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(*out), block);
+        }
+        const int mask = matchMask(block, va, vb);
         if (mask != 0) {
-#if defined(_MSC_VER) && !defined(__clang__)
-            unsigned long index;
-            _BitScanForward(&index, static_cast<unsigned long>(mask));
-            return p + index;
-#else
-            return p + __builtin_ctz(static_cast<unsigned>(mask));
-#endif
+            const unsigned at = firstSetBit(mask);
+            if constexpr (kCopy) {
+                *out += at;
+            }
+            return p + at;
         }
         p += 16;
+        if constexpr (kCopy) {
+            *out += 16;
+        }
     }
 #endif
-    return findEitherPlain(p, end, a, b);
+    const char* start = p;
+    while (p < end && *p != a && *p != b) {
+        ++p;
+    }
+    if constexpr (kCopy) {
+        std::memcpy(*out, start, static_cast<std::size_t>(p - start));
+        *out += p - start;
+    }
+    return p;
+}
+
+inline const char* skipTo(const char* p, const char* end, char a, char b) {
+    return scanTo<false>(p, end, a, b, nullptr);
+}
+
+inline const char* copyTo(const char* p, const char* end, char a, char b, char*& out) {
+    return scanTo<true>(p, end, a, b, &out);
 }
 
 }  // namespace detagger

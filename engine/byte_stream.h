@@ -5,15 +5,18 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace detagger {
 
 class ByteSource {
 public:
     virtual ~ByteSource() = default;
-    // Reads up to `capacity` bytes; returns 0 only at the end of the input.
+    // The next bytes of the input, at most `maxSize` of them, valid until the
+    // next call; empty only at the end of the input. A source hands out its
+    // own storage, so a mapped file or a string in memory is never copied.
     // Throws ChannelError on a read error.
-    virtual std::size_t read(char* buffer, std::size_t capacity) = 0;
+    virtual std::string_view next(std::size_t maxSize) = 0;
     // The name used in error messages.
     virtual const std::string& name() const = 0;
 };

@@ -11,6 +11,8 @@
 
 #include "conversion.h"
 
+#include <cstring>
+
 #include "byte_classes.h"
 #include "conversion_channels.h"
 #include "entity_lookup.h"
@@ -49,95 +51,141 @@ public:
 
     void run() {
         for (std::string_view window = m_channels.unread(); !window.empty(); window = m_channels.unread()) {
-            const char* p = window.data();
-            const char* const end = p + window.size();
-            while (p < end) {
-                p = step(p, end);
-            }
+            // No input byte writes more than two output bytes (a quote gives
+            // "[ " or " ]"), so one reservation covers the whole window.
+            char* out = m_channels.reserveOutput(2 * window.size() + kScanOvershoot);
+            out = convertWindow(window.data(), window.data() + window.size(), out);
+            m_channels.commitOutput(out);
             m_channels.consume(window.size());
         }
         if (m_state == State::CodeDigits && m_codeHasDigits) {
-            writeCode();
+            char* out = m_channels.reserveOutput(1);
+            m_channels.commitOutput(writeCode(out));
         }
     }
 
 private:
-    // Handles input from p on in the current state; returns where it stopped.
-    const char* step(const char* p, const char* end) {
+    // The markup states jump to one another directly: a state change comes
+    // every dozen bytes here, and a jump is cheaper than a trip through the
+    // dispatch. The entity states are rarer and go through entityStep.
+    char* convertWindow(const char* p, const char* const end, char* out) {
         switch (m_state) {
-        case State::Text: {
-            const char* stop = findEither(p, end, kTagOpen, kAmpersand);
-            m_channels.write(std::string_view(p, static_cast<std::size_t>(stop - p)));
-            if (stop == end) {
-                return end;
-            }
-            m_state = *stop == kAmpersand ? State::EntityLead : tagEntry();
-            return stop + 1;
-        }
-        case State::Tag: {
-            const char* stop = findByte(p, end, kTagClose);
-            if (stop == end) {
-                return end;
-            }
-            m_state = State::Text;
-            return stop + 1;
-        }
-        case State::Link: {
-            const char* stop = findEither(p, end, kQuote, kTagClose);
-            if (stop == end) {
-                return end;
-            }
-            if (*stop == kQuote) {
-                m_channels.write(kNoteOpen);
-                m_state = State::Quoted;
-            } else {
-                m_state = State::Text;
-            }
-            return stop + 1;
-        }
-        case State::Quoted: {
-            const char* stop = findByte(p, end, kQuote);
-            m_channels.write(std::string_view(p, static_cast<std::size_t>(stop - p)));
-            if (stop == end) {
-                return end;
-            }
-            m_state = State::AfterQuote;
-            return stop + 1;
-        }
+        case State::Text:
+            goto text;
+        case State::Tag:
+            goto tag;
+        case State::Link:
+            goto link;
+        case State::Quoted:
+            goto quoted;
         case State::AfterQuote:
-            m_channels.write(kNoteClose);
-            m_state = tagEntry();
-            return p;
+            goto afterQuote;
+        default:
+            goto entity;
+        }
+
+    text:
+        p = copyTo(p, end, kTagOpen, kAmpersand, out);
+        if (p == end) {
+            m_state = State::Text;
+            return out;
+        }
+        if (*p++ == kAmpersand) {
+            m_state = State::EntityLead;
+            goto entity;
+        }
+        if (m_includeLinks) {
+            goto link;
+        }
+    tag:
+        p = skipTo(p, end, kTagClose, kTagClose);
+        if (p == end) {
+            m_state = State::Tag;
+            return out;
+        }
+        ++p;
+        goto text;
+
+    link:
+        p = skipTo(p, end, kQuote, kTagClose);
+        if (p == end) {
+            m_state = State::Link;
+            return out;
+        }
+        if (*p++ == kTagClose) {
+            goto text;
+        }
+        out = put(out, kNoteOpen);
+    quoted:
+        p = copyTo(p, end, kQuote, kQuote, out);
+        if (p == end) {
+            m_state = State::Quoted;
+            return out;
+        }
+        ++p;
+    afterQuote:
+        if (p == end) {
+            m_state = State::AfterQuote;
+            return out;
+        }
+        out = put(out, kNoteClose);
+        goto link;
+
+    entity:
+        while (p < end) {
+            p = entityStep(p, end, out);
+            if (m_state == State::Text) {
+                goto text;
+            }
+        }
+        return out;
+    }
+
+    // One step of the entity decoder, in state m_state, on input p < end.
+    const char* entityStep(const char* p, const char* const end, char*& out) {
+        switch (m_state) {
         case State::EntityLead:
             return selectGroup(p, end);
         case State::EntitySingle:
-            m_channels.write(static_cast<char>(entities::kGroups[m_group].byte));
+            *out++ = static_cast<char>(entities::kGroups[m_group].byte);
             m_state = State::EntityTail;
             return p;
         case State::EntitySecond:
             if (const std::uint8_t byte = entities::kSecondLetterByte[m_group][static_cast<std::uint8_t>(*p)]) {
-                m_channels.write(static_cast<char>(byte));
+                *out++ = static_cast<char>(byte);
             }
             m_state = State::EntityTail;
             return p + 1;
         case State::CodeStart:
-            return startCode(p);
+            m_codeValue = 0;
+            m_codeHasDigits = false;
+            m_codeBase = 10;
+            m_state = State::CodeDigits;
+            return *p == 'x' || *p == 'X' ? (m_codeBase = 16, p + 1) : p;
         case State::CodeDigits:
-            return continueCode(p);
-        case State::EntityTail: {
-            const char* stop = findByte(p, end, kSemicolon);
-            if (stop == end) {
+            out = continueCode(*p, out);
+            return p + 1;
+        case State::EntityTail:
+            p = skipTo(p, end, kSemicolon, kSemicolon);
+            if (p == end) {
                 return end;
             }
             m_state = State::Text;
-            return stop + 1;
+            return p + 1;
+        case State::Text:
+        case State::Tag:
+        case State::Link:
+        case State::Quoted:
+        case State::AfterQuote:
+            break;
         }
-        }
-        return end;
+        return p;
     }
 
-    // The tag handler is entered afresh at every "<" and after every note.
-    State tagEntry() const { return m_includeLinks ? State::Link : State::Tag; }
+    static char* put(char* out, std::string_view text) {
+        std::memcpy(out, text.data(), text.size());
+        return out + text.size();
+    }
 
     const char* selectGroup(const char* p, const char* end) {
         for (; p < end; ++p) {
@@ -162,39 +210,27 @@ private:
         return end;
     }
 
-    const char* startCode(const char* p) {
-        m_codeValue = 0;
-        m_codeHasDigits = false;
-        if (*p == 'x' || *p == 'X') {
-            m_codeBase = 16;
-            m_state = State::CodeDigits;
-            return p + 1;
-        }
-        m_codeBase = 10;
-        m_state = State::CodeDigits;
-        return continueCode(p);
-    }
-
-    const char* continueCode(const char* p) {
-        const int digit = digitValue(*p, static_cast<int>(m_codeBase));
+    char* continueCode(char c, char* out) {
+        const int digit = digitValue(c, static_cast<int>(m_codeBase));
         if (digit >= 0) {
             m_codeValue = appendDigit(m_codeValue, m_codeBase, static_cast<std::uint32_t>(digit));
             m_codeHasDigits = true;
-            return p + 1;
+            return out;
         }
         // Any other byte ends the code and is dropped; only a semicolon ends
         // the reference.
         if (m_codeHasDigits) {
-            writeCode();
+            out = writeCode(out);
         }
-        m_state = *p == kSemicolon ? State::Text : State::CodeStart;
-        return p + 1;
+        m_state = c == kSemicolon ? State::Text : State::CodeStart;
+        return out;
     }
 
-    void writeCode() {
+    char* writeCode(char* out) const {
         if (const auto byte = byteForCode(m_codeValue)) {
-            m_channels.write(*byte);
+            *out++ = *byte;
         }
+        return out;
     }
 
     ConversionChannels& m_channels;

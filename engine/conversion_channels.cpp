@@ -9,7 +9,7 @@ const std::string kNoFile = "(no file)";
 }
 
 ConversionChannels::ConversionChannels(std::size_t bufferSize)
-    : m_input(bufferSize == 0 ? 1 : bufferSize), m_output(bufferSize == 0 ? 1 : bufferSize) {}
+    : m_bufferSize(bufferSize == 0 ? 1 : bufferSize), m_output(m_bufferSize) {}
 
 ConversionChannels::~ConversionChannels() {
     closeInput();
@@ -42,8 +42,8 @@ void ConversionChannels::attachOutput(std::unique_ptr<ByteSink> sink) {
 
 void ConversionChannels::closeInput() noexcept {
     m_source.reset();
+    m_window = {};
     m_readPos = 0;
-    m_readEnd = 0;
 }
 
 void ConversionChannels::closeOutput() {
@@ -77,8 +77,15 @@ const std::string& ConversionChannels::outputName() const {
 
 bool ConversionChannels::refill() {
     m_readPos = 0;
-    m_readEnd = m_source ? m_source->read(m_input.data(), m_input.size()) : 0;
-    return m_readEnd > 0;
+    m_window = m_source ? m_source->next(m_bufferSize) : std::string_view();
+    return !m_window.empty();
+}
+
+void ConversionChannels::makeRoom(std::size_t size) {
+    flush();
+    if (m_output.size() < size) {
+        m_output.resize(size);
+    }
 }
 
 void ConversionChannels::flush() {

@@ -52,12 +52,12 @@ public:
     // True when no byte remains to be read. May refill the buffer, so it can
     // throw a read error.
     bool atEnd() {
-        return m_readPos == m_readEnd && !refill();
+        return m_readPos == m_window.size() && !refill();
     }
     // Reads the next byte and makes it the current character. Callers test
     // atEnd first.
     char readChar() {
-        m_current = m_input[m_readPos++];
+        m_current = m_window[m_readPos++];
         return m_current;
     }
     char current() const noexcept { return m_current; }
@@ -79,21 +79,33 @@ public:
     // The text, then CR LF.
     void writeLine(std::string_view text = {});
 
-    // Bulk access for the fast conversion path: the unread part of the
-    // input buffer (refilled when empty; empty only at the end of the input),
-    // and how much of it has been used.
+    // Bulk access for the fast conversion path. unread() is the rest of the
+    // current input window (the next window when it is used up; empty only
+    // at the end of the input); consume() marks bytes of it as read.
     std::string_view unread() {
-        if (m_readPos == m_readEnd) {
+        if (m_readPos == m_window.size()) {
             refill();
         }
-        return {m_input.data() + m_readPos, m_readEnd - m_readPos};
+        return m_window.substr(m_readPos);
     }
     void consume(std::size_t count) {
         m_readPos += count;
         if (count > 0) {
-            m_current = m_input[m_readPos - 1];
+            m_current = m_window[m_readPos - 1];
         }
     }
+    // Room for `size` more output bytes at the returned cursor; the caller
+    // writes there directly and hands the advanced cursor to commitOutput.
+    char* reserveOutput(std::size_t size) {
+        if (m_output.size() - m_writePos < size) {
+            makeRoom(size);
+        }
+        return m_output.data() + m_writePos;
+    }
+    void commitOutput(const char* cursor) {
+        m_writePos = static_cast<std::size_t>(cursor - m_output.data());
+    }
+    std::size_t bufferSize() const noexcept { return m_bufferSize; }
 
     const std::string& inputName() const;
     const std::string& outputName() const;
@@ -102,10 +114,11 @@ private:
     bool refill();
     void flush();
     void writeSlow(std::string_view text);
+    void makeRoom(std::size_t size);
 
-    std::vector<char> m_input;
+    std::size_t m_bufferSize;
+    std::string_view m_window;
     std::size_t m_readPos = 0;
-    std::size_t m_readEnd = 0;
     std::vector<char> m_output;
     std::size_t m_writePos = 0;
     std::unique_ptr<ByteSource> m_source;

@@ -4,8 +4,11 @@
 #include "file_stream.h"
 
 #include <cerrno>
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <vector>
 
 #ifdef _WIN32
 #include <io.h>
@@ -14,6 +17,8 @@
 #define DETAGGER_WRITE ::_write
 #define DETAGGER_CLOSE ::_close
 #else
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #define DETAGGER_READ ::read
 #define DETAGGER_WRITE ::write
@@ -68,12 +73,15 @@ public:
     FileSource(const FileSource&) = delete;
     FileSource& operator=(const FileSource&) = delete;
 
-    std::size_t read(char* buffer, std::size_t capacity) override {
-        const auto wanted = static_cast<IoSize>(capacity < kMaxIo ? capacity : kMaxIo);
+    std::string_view next(std::size_t maxSize) override {
+        if (m_buffer.size() < maxSize) {
+            m_buffer.resize(maxSize);
+        }
+        const auto wanted = static_cast<IoSize>(maxSize < kMaxIo ? maxSize : kMaxIo);
         for (;;) {
-            const auto n = DETAGGER_READ(m_fd, buffer, wanted);
+            const auto n = DETAGGER_READ(m_fd, m_buffer.data(), wanted);
             if (n >= 0) {
-                return static_cast<std::size_t>(n);
+                return {m_buffer.data(), static_cast<std::size_t>(n)};
             }
             if (errno != EINTR) {
                 throwSystemError(m_name, errno);
@@ -86,7 +94,83 @@ private:
     int m_fd;
     std::string m_name;
     bool m_owned;
+    std::vector<char> m_buffer;
 };
+
+#ifndef _WIN32
+// A regular file is read through a sliding window mapped straight from the
+// page cache, which saves copying every byte into a buffer of our own. Only
+// one window is mapped at a time, so memory stays that of one window.
+class MappedFileSource final : public ByteSource {
+public:
+    MappedFileSource(int fd, std::string name) : m_fd(fd), m_name(std::move(name)) {}
+    ~MappedFileSource() override {
+        unmap();
+        ::close(m_fd);
+    }
+    MappedFileSource(const MappedFileSource&) = delete;
+    MappedFileSource& operator=(const MappedFileSource&) = delete;
+
+    std::string_view next(std::size_t maxSize) override {
+        unmap();
+        struct stat info {};
+        if (::fstat(m_fd, &info) != 0) {
+            throwSystemError(m_name, errno);
+        }
+        // The size is read afresh for every window: a file that shrank since
+        // the last one ends there instead of faulting past its end.
+        const auto size = static_cast<std::uint64_t>(info.st_size);
+        if (m_offset >= size) {
+            return {};
+        }
+        const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(maxSize, size - m_offset));
+        // Windows start at page boundaries; callers asking for odd sizes
+        // (tests that split every construct) get plain reads instead.
+        if (maxSize % static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)) != 0) {
+            return readAt(length);
+        }
+        void* start = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, m_fd,
+                             static_cast<off_t>(m_offset));
+        if (start == MAP_FAILED) {
+            throwSystemError(m_name, errno);
+        }
+        m_map = static_cast<const char*>(start);
+        m_mapLength = length;
+        m_offset += length;
+        return {m_map, length};
+    }
+    const std::string& name() const override { return m_name; }
+
+private:
+    std::string_view readAt(std::size_t length) {
+        m_buffer.resize(length);
+        for (;;) {
+            const auto n = ::pread(m_fd, m_buffer.data(), length, static_cast<off_t>(m_offset));
+            if (n >= 0) {
+                m_offset += static_cast<std::uint64_t>(n);
+                return {m_buffer.data(), static_cast<std::size_t>(n)};
+            }
+            if (errno != EINTR) {
+                throwSystemError(m_name, errno);
+            }
+        }
+    }
+
+    void unmap() {
+        if (m_map != nullptr) {
+            ::munmap(const_cast<char*>(m_map), m_mapLength);
+            m_map = nullptr;
+        }
+    }
+
+    int m_fd;
+    std::string m_name;
+    std::uint64_t m_offset = 0;
+    const char* m_map = nullptr;
+    std::size_t m_mapLength = 0;
+    std::vector<char> m_buffer;
+};
+#endif
 
 class FileSink final : public ByteSink {
 public:
@@ -137,7 +221,14 @@ private:
 }  // namespace
 
 std::unique_ptr<ByteSource> openFileSource(const std::string& path) {
-    return std::make_unique<FileSource>(openDescriptor(path, O_RDONLY), path, true);
+    const int fd = openDescriptor(path, O_RDONLY);
+#ifndef _WIN32
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        return std::make_unique<MappedFileSource>(fd, path);
+    }
+#endif
+    return std::make_unique<FileSource>(fd, path, true);
 }
 
 std::unique_ptr<ByteSink> openFileSink(const std::string& path) {

@@ -2,8 +2,6 @@
 // hold (the tests, the fuzz target and the benchmark among them).
 #pragma once
 
-#include <algorithm>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -16,13 +14,10 @@ public:
     explicit MemorySource(std::string_view bytes, std::string name = "memory")
         : m_bytes(bytes), m_name(std::move(name)) {}
 
-    std::size_t read(char* buffer, std::size_t capacity) override {
-        const std::size_t n = std::min(capacity, m_bytes.size() - m_position);
-        if (n > 0) {
-            std::memcpy(buffer, m_bytes.data() + m_position, n);
-        }
-        m_position += n;
-        return n;
+    std::string_view next(std::size_t maxSize) override {
+        const std::string_view window = m_bytes.substr(m_position, maxSize);
+        m_position += window.size();
+        return window;
     }
     const std::string& name() const override { return m_name; }
 
