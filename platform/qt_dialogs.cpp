@@ -1,0 +1,124 @@
+#include "qt_dialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "common_dialog.h"
+#include "message_box.h"
+
+namespace platform {
+
+namespace {
+
+bool useNativeDialogs() {
+#ifdef Q_OS_WIN
+    return true;
+#else
+    return false;
+#endif
+}
+
+// Each entry becomes "Name (patterns)". With the details hidden, Qt shows
+// only what stands before the last parenthesis, so the stored display name,
+// which carries its own "(*.htm)", is shown exactly as stored.
+QStringList qtNameFilters(const std::vector<FilterEntry>& entries) {
+    QStringList filters;
+    for (const FilterEntry& entry : entries) {
+        filters << entry.name + QStringLiteral(" (") + matchingPatterns(entry.pattern) + QLatin1Char(')');
+    }
+    return filters;
+}
+
+bool showFileDialog(CommonDialog& dialog, QWidget* parent, QFileDialog::AcceptMode mode) {
+    QFileDialog box(parent, dialog.dialogTitle);
+    box.setAcceptMode(mode);
+    box.setFileMode(QFileDialog::AnyFile);
+    box.setOption(QFileDialog::DontUseNativeDialog, !useNativeDialogs());
+    box.setOption(QFileDialog::HideNameFilterDetails, true);
+    box.setOption(QFileDialog::DontConfirmOverwrite, (dialog.flags & CommonDialog::kOverwritePrompt) == 0);
+    box.setDefaultSuffix(dialog.defaultExt);
+
+    const std::vector<FilterEntry> entries = parseFilter(dialog.filter);
+    const QStringList filters = qtNameFilters(entries);
+    box.setNameFilters(filters);
+    if (dialog.filterIndex >= 1 && dialog.filterIndex <= filters.size()) {
+        box.selectNameFilter(filters[dialog.filterIndex - 1]);
+    }
+    if (!dialog.initDir.isEmpty()) {
+        box.setDirectory(dialog.initDir);
+    }
+    if (!dialog.fileName.isEmpty()) {
+        box.selectFile(dialog.fileName);
+    }
+
+    if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty()) {
+        return false;
+    }
+    const QString chosen = box.selectedFiles().constFirst();
+    if (chosen.isEmpty()) {
+        return false;
+    }
+    dialog.fileName = QDir::toNativeSeparators(chosen);
+    // With the details hidden Qt reports the shortened text; either form
+    // identifies the entry.
+    const QString selected = box.selectedNameFilter();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (selected == filters[static_cast<qsizetype>(i)] || selected == entries[i].name) {
+            dialog.filterIndex = static_cast<int>(i) + 1;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+QString matchingPatterns(const QString& storedPattern) {
+    if (storedPattern == QLatin1String("*.*")) {
+        return QStringLiteral("*");
+    }
+    const qsizetype dot = storedPattern.lastIndexOf(QLatin1Char('.'));
+    if (storedPattern.startsWith(QLatin1Char('*')) && dot >= 0 && storedPattern.size() - dot - 1 == 3) {
+        return storedPattern + QLatin1Char('*');
+    }
+    return storedPattern;
+}
+
+bool QtDialogs::showOpen(CommonDialog& dialog, QWidget* parent) {
+    return showFileDialog(dialog, parent, QFileDialog::AcceptOpen);
+}
+
+bool QtDialogs::showSave(CommonDialog& dialog, QWidget* parent) {
+    return showFileDialog(dialog, parent, QFileDialog::AcceptSave);
+}
+
+int QtDialogs::messageBox(const QString& prompt, int style, const QString& title, QWidget* parent) {
+    using namespace message_box;
+    QMessageBox box(parent);
+    box.setWindowTitle(title.isEmpty() ? QString::fromLatin1(kApplicationTitle) : title);
+    box.setText(prompt);
+    box.setTextFormat(Qt::PlainText);
+    switch (style & kIconMask) {
+    case kQuestion:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case kInformation:
+        box.setIcon(QMessageBox::Information);
+        break;
+    default:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
+    }
+    if ((style & kButtonsMask) == kYesNo) {
+        QPushButton* yes = box.addButton(QMessageBox::Yes);
+        QPushButton* no = box.addButton(QMessageBox::No);
+        box.setDefaultButton((style & kDefaultButton2) != 0 ? no : yes);
+        box.exec();
+        return box.clickedButton() == yes ? kAnswerYes : kAnswerNo;
+    }
+    box.setDefaultButton(box.addButton(QMessageBox::Ok));
+    box.exec();
+    return kAnswerOk;
+}
+
+}  // namespace platform

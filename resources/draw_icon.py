@@ -1,0 +1,87 @@
+#!/usr/bin/env python3
+"""Draws the program icon: a right-pointing arrow, 32 x 32 pixels in the 16
+standard colours, its body dithered dark blue and purple, its upper edge blue
+and grey. Writes detagger.xpm (for Qt) and detagger.ico (for Windows builds).
+
+Run from this folder: python3 draw_icon.py
+"""
+import struct
+
+SIZE = 32
+# The 16 standard colours, in their usual order.
+PALETTE = [
+    (0x00, 0x00, 0x00), (0x80, 0x00, 0x00), (0x00, 0x80, 0x00), (0x80, 0x80, 0x00),
+    (0x00, 0x00, 0x80), (0x80, 0x00, 0x80), (0x00, 0x80, 0x80), (0xC0, 0xC0, 0xC0),
+    (0x80, 0x80, 0x80), (0xFF, 0x00, 0x00), (0x00, 0xFF, 0x00), (0xFF, 0xFF, 0x00),
+    (0x00, 0x00, 0xFF), (0xFF, 0x00, 0xFF), (0x00, 0xFF, 0xFF), (0xFF, 0xFF, 0xFF),
+]
+NAVY, PURPLE, SILVER, GREY, BLUE = 4, 5, 7, 8, 12
+CLEAR = None
+
+
+def inside(x, y):
+    """The arrow: a shaft from the left, a head whose tip points right."""
+    if 3 <= x <= 17 and 11 <= y <= 20:
+        return True
+    if 17 <= x <= 29:
+        half = 29 - x  # the head narrows by one row each side per column
+        return 16 - half <= y <= 15 + half and abs(y - 15.5) <= 12
+    return False
+
+
+def draw():
+    pixels = [[CLEAR] * SIZE for _ in range(SIZE)]
+    for y in range(SIZE):
+        for x in range(SIZE):
+            if inside(x, y):
+                pixels[y][x] = NAVY if (x + y) % 2 == 0 else PURPLE
+    # The upper edge: the first two rows of the arrow from above, in blue over grey.
+    for x in range(SIZE):
+        column = [y for y in range(SIZE) if pixels[y][x] is not None]
+        if column:
+            top = column[0]
+            pixels[top][x] = BLUE
+            if top + 1 < SIZE and pixels[top + 1][x] is not None:
+                pixels[top + 1][x] = GREY if x % 2 == 0 else SILVER
+    return pixels
+
+
+def write_xpm(pixels, path):
+    chars = '0123456789abcdef'
+    lines = ['/* XPM */', 'static const char *detagger_icon[] = {',
+             f'"{SIZE} {SIZE} 17 1",', '"  c None",']
+    for i, (r, g, b) in enumerate(PALETTE):
+        lines.append(f'"{chars[i]} c #{r:02X}{g:02X}{b:02X}",')
+    rows = [''.join(' ' if p is None else chars[p] for p in row) for row in pixels]
+    lines += [f'"{row}",' for row in rows[:-1]] + [f'"{rows[-1]}"', '};']
+    with open(path, 'w') as f:
+        f.write('\n'.join(lines) + '\n')
+
+
+def write_ico(pixels, path):
+    # One 32 x 32 image at 4 bits per pixel, rows bottom-up, then the
+    # transparency mask at 1 bit per pixel, rows padded to 4 bytes.
+    xor = bytearray()
+    mask = bytearray()
+    for row in reversed(pixels):
+        for x in range(0, SIZE, 2):
+            a = row[x] or 0
+            b = row[x + 1] or 0
+            xor.append((a << 4) | b)
+        bits = 0
+        for x, p in enumerate(row):
+            if p is None:
+                bits |= 1 << (31 - x)
+        mask += struct.pack('>I', bits)
+    palette = b''.join(bytes((b, g, r, 0)) for r, g, b in PALETTE)
+    header = struct.pack('<IiiHHIIiiII', 40, SIZE, SIZE * 2, 1, 4, 0, len(xor) + len(mask), 0, 0, 16, 0)
+    image = header + palette + bytes(xor) + bytes(mask)
+    directory = struct.pack('<HHH', 0, 1, 1) + struct.pack('<BBBBHHII', SIZE, SIZE, 16, 0, 1, 4, len(image), 6 + 16)
+    with open(path, 'wb') as f:
+        f.write(directory + image)
+
+
+if __name__ == '__main__':
+    icon = draw()
+    write_xpm(icon, 'detagger.xpm')
+    write_ico(icon, 'detagger.ico')

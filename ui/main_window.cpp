@@ -1,0 +1,345 @@
+#include "main_window.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include "about_window.h"
+#include "conversion.h"
+#include "dialogs.h"
+#include "geometry.h"
+#include "help_line.h"
+#include "message_box.h"
+#include "same_file.h"
+#include "wrapping_button.h"
+
+namespace ui {
+
+namespace {
+
+const QString kFilterA = QStringLiteral("HTML Document (*.htm)|*.htm|Text File (*.txt)|*.txt|Any File (*.*)|*.*");
+const QString kFilterB = QStringLiteral("Html file (*.htm)|*.htm|Text file (*.txt)|*.txt|Any file (*.*)|*.*");
+const QString kMessageTitle = QString::fromLatin1(platform::message_box::kApplicationTitle);
+
+std::string nativePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+QLabel* borderedLabel(const char* name, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    label->setLineWidth(1);
+    // A path is shown as it is: no markup, no access keys.
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return label;
+}
+
+QPushButton* pushButton(QPushButton* button, const char* name, const char* caption) {
+    button->setObjectName(QString::fromLatin1(name));
+    button->setText(QString::fromLatin1(caption));
+    // Return presses the focused button, as Space does; none is the default.
+    button->setAutoDefault(true);
+    button->setDefault(false);
+    return button;
+}
+
+}  // namespace
+
+QString inputStartFolder() {
+#ifdef Q_OS_WIN
+    return QStringLiteral("c:\\");
+#else
+    return QDir::homePath();
+#endif
+}
+
+MainWindow::MainWindow(platform::Dialogs& dialogs, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      m_dialogs(dialogs) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Detagger"));
+
+    m_commonDialog1.dialogTitle = QStringLiteral("Open input file");
+    m_commonDialog1.filter = kFilterA;
+    m_commonDialog1.filterIndex = 1;
+    m_commonDialog1.defaultExt = QStringLiteral("1");
+    m_commonDialog2.dialogTitle = QStringLiteral("Save output file as");
+    m_commonDialog2.filter = kFilterB;
+
+    buildControls();
+    setGeometry(pixels(form1::kWindow));
+    setFixedSize(px(form1::kWindow.width), px(form1::kWindow.height));
+}
+
+MainWindow::~MainWindow() { delete m_about; }
+
+void MainWindow::buildControls() {
+    m_frame1 = new QGroupBox(QStringLiteral("Options"), this);
+    m_frame1->setObjectName(QStringLiteral("Frame1"));
+    m_frame1->setGeometry(pixels(form1::kFrame1));
+
+    m_check1 = new QCheckBox(QStringLiteral("Include links"), m_frame1);
+    m_check1->setObjectName(QStringLiteral("Check1"));
+    m_check1->setChecked(true);
+    // Its stored width cuts the caption in most fonts; nothing stands to its
+    // right inside the frame, so it grows that way to fit.
+    QRect check = pixels(form1::kCheck1);
+    check.setWidth(std::max(check.width(), m_check1->sizeHint().width()));
+    m_check1->setGeometry(check);
+
+    m_command5 = pushButton(new QPushButton(this), "Command5", "&Quit");
+    m_command5->setGeometry(pixels(form1::kCommand5));
+    m_command4 = pushButton(new QPushButton(this), "Command4", "&Information");
+    m_command4->setGeometry(pixels(form1::kCommand4));
+    m_command3 = static_cast<WrappingButton*>(pushButton(new WrappingButton(this), "Command3", "&Convert"));
+    m_command3->setGeometry(pixels(form1::kCommand3));
+    m_command2 = pushButton(new QPushButton(this), "Command2", "&Output file");
+    m_command2->setGeometry(pixels(form1::kCommand2));
+    m_command1 = pushButton(new QPushButton(this), "Command1", "&Input file");
+    m_command1->setGeometry(pixels(form1::kCommand1));
+
+    m_label3 = borderedLabel("Label3", this);
+    m_label3->setGeometry(pixels(form1::kLabel3));
+    m_label2 = borderedLabel("Label2", this);
+    m_label2->setGeometry(pixels(form1::kLabel2));
+    m_label1 = borderedLabel("Label1", this);
+    m_label1->setGeometry(pixels(form1::kLabel1));
+
+    setTabOrder(m_command1, m_command2);
+    setTabOrder(m_command2, m_command3);
+    setTabOrder(m_command3, m_command4);
+    setTabOrder(m_command4, m_command5);
+    setTabOrder(m_command5, m_check1);
+    m_command1->setFocus();
+
+    connect(m_command1, &QPushButton::clicked, this, &MainWindow::chooseInputFile);
+    connect(m_command2, &QPushButton::clicked, this, &MainWindow::chooseOutputFile);
+    connect(m_command3, &QPushButton::clicked, this, &MainWindow::runConversion);
+    connect(m_command4, &QPushButton::clicked, this, &MainWindow::showInformation);
+    connect(m_command5, &QPushButton::clicked, this, &MainWindow::confirmQuit);
+
+    m_helpLine = new HelpLine(m_label3, this);
+    m_helpLine->explain(m_command1, QStringLiteral("Click Here to select the html source file to convert."));
+    m_helpLine->explain(m_command2, QStringLiteral("Click here to select the text file to create."));
+    m_helpLine->explain(m_command3, QStringLiteral("Click here to convert the input file to the output file."));
+    m_helpLine->explain(m_command4, QStringLiteral("Click here to get more Information about this program."));
+    m_helpLine->explain(m_command5, QStringLiteral("Click here to end ."));
+    m_helpLine->explain(m_frame1, QStringLiteral("Here you can select which options to assign the conversion."));
+    m_helpLine->explain(
+        m_check1, QStringLiteral("By choosing this option, you include the address to linked objects in the html file."));
+    m_helpLine->explain(m_label1, QStringLiteral("Here you can see wich input file you have selected."));
+    m_helpLine->explain(m_label2, QStringLiteral("Here you can see wich output file you have selected."));
+    m_helpLine->explain(m_label3, QStringLiteral("Here you can see small help messages."));
+}
+
+void MainWindow::chooseInputFile() {
+    m_commonDialog1.initDir = inputStartFolder();
+    const QString earlier = m_commonDialog1.fileName;
+    const bool chosen = m_dialogs.showOpen(m_commonDialog1, this);
+    m_commonDialog1.filterIndex = 1;
+    if (!chosen || m_commonDialog1.fileName.isEmpty()) {
+        m_commonDialog1.fileName = earlier;
+        return;
+    }
+    const QString path = m_commonDialog1.fileName;
+    if (refuseSameFile(path, Role::Input)) {
+        m_commonDialog1.fileName = earlier;
+        return;
+    }
+    m_channels.closeInput();
+    m_label1->setText(path);
+    openChosen(Role::Input, path);
+    updateConvertCaption();
+}
+
+void MainWindow::chooseOutputFile() {
+    m_commonDialog2.initDir.clear();
+    m_commonDialog2.filterIndex = 2;
+    m_commonDialog2.flags = platform::CommonDialog::kOverwritePrompt;
+    const QString earlier = m_commonDialog2.fileName;
+    if (!m_dialogs.showSave(m_commonDialog2, this) || m_commonDialog2.fileName.isEmpty()) {
+        m_commonDialog2.fileName = earlier;
+        return;
+    }
+    const QString path = m_commonDialog2.fileName;
+    if (refuseSameFile(path, Role::Output)) {
+        m_commonDialog2.fileName = earlier;
+        return;
+    }
+    try {
+        m_channels.closeOutput();
+    } catch (const detagger::ChannelError& error) {
+        reportFailure(error);
+    }
+    m_label2->setText(path);
+    openChosen(Role::Output, path);
+    updateConvertCaption();
+}
+
+void MainWindow::updateConvertCaption() {
+    m_command3->setText(QStringLiteral("&Convert ") + literalCaption(m_commonDialog1.fileName) +
+                        QStringLiteral(" to ") + literalCaption(m_commonDialog2.fileName));
+}
+
+// Opening the output empties it, so one file in both roles would destroy the
+// document before it is read. The earlier choice of the role stays.
+bool MainWindow::refuseSameFile(const QString& candidate, Role role) {
+    const QString other = role == Role::Input ? m_label2->text() : m_label1->text();
+    if (other.isEmpty() || !detagger::sameFile(nativePath(candidate), nativePath(other))) {
+        return false;
+    }
+    const QString roleName = role == Role::Input ? QStringLiteral("output") : QStringLiteral("input");
+    m_dialogs.messageBox(candidate + QStringLiteral("\nis already chosen as the ") + roleName +
+                             QStringLiteral(" file. The input file and the output file must be different files."),
+                         platform::message_box::kOkOnly, kMessageTitle, this);
+    return true;
+}
+
+// A file that cannot be opened is not chosen: its label empties, so Convert
+// asks for a file instead of reading a closed channel.
+bool MainWindow::openChosen(Role role, const QString& path) {
+    try {
+        if (role == Role::Input) {
+            m_channels.openInput(nativePath(path));
+        } else {
+            m_channels.openOutput(nativePath(path));
+        }
+        return true;
+    } catch (const detagger::ChannelError& error) {
+        if (role == Role::Input) {
+            m_label1->clear();
+            m_commonDialog1.fileName.clear();
+        } else {
+            m_label2->clear();
+            m_commonDialog2.fileName.clear();
+        }
+        reportFailure(error);
+        return false;
+    }
+}
+
+bool MainWindow::reopenChannels() {
+    m_channels.closeInput();
+    try {
+        m_channels.closeOutput();
+    } catch (const detagger::ChannelError&) {
+        // Nothing was pending: a completed run already closed it.
+    }
+    const QString input = m_commonDialog1.fileName;
+    const QString output = m_commonDialog2.fileName;
+    if (input.isEmpty() || output.isEmpty()) {
+        return true;  // the checks that follow say what is missing
+    }
+    if (detagger::sameFile(nativePath(input), nativePath(output))) {
+        m_dialogs.messageBox(output + QStringLiteral("\nis now the same file as the input file ") + input +
+                                 QStringLiteral(". The input file and the output file must be different files."),
+                             platform::message_box::kOkOnly, kMessageTitle, this);
+        return false;
+    }
+    try {
+        m_channels.openInput(nativePath(input));
+        m_channels.openOutput(nativePath(output));
+        m_channelsSpent = false;
+        return true;
+    } catch (const detagger::ChannelError& error) {
+        m_channels.closeInput();
+        m_channelsSpent = true;
+        reportFailure(error);
+        return false;
+    }
+}
+
+void MainWindow::runConversion() {
+    if ((m_hasConverted || m_channelsSpent) && !reopenChannels()) {
+        return;
+    }
+    if (m_label1->text().isEmpty()) {
+        m_dialogs.messageBox(QStringLiteral("You must select an input file"), platform::message_box::kOkOnly,
+                             kMessageTitle, this);
+        return;
+    }
+    if (m_label2->text().isEmpty()) {
+        m_dialogs.messageBox(QStringLiteral("You must select an output file"), platform::message_box::kOkOnly,
+                             kMessageTitle, this);
+        return;
+    }
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    setEnabled(false);
+    try {
+        detagger::writeHeader(m_channels);
+        detagger::convertText(m_channels, m_check1->isChecked());
+        m_hasConverted = true;
+        detagger::finishConversion(m_channels);
+    } catch (const detagger::ChannelError& error) {
+        m_channels.closeInput();
+        try {
+            m_channels.closeOutput();
+        } catch (const detagger::ChannelError&) {
+            // The first failure is the one worth reporting.
+        }
+        m_channelsSpent = true;
+        setEnabled(true);
+        QApplication::restoreOverrideCursor();
+        reportFailure(error);
+        return;
+    }
+    setEnabled(true);
+    QApplication::restoreOverrideCursor();
+    m_dialogs.messageBox(m_label1->text() + QStringLiteral(" was succesfully converted to ") + m_label2->text(),
+                         platform::message_box::kInformation, kMessageTitle, this);
+}
+
+void MainWindow::reportFailure(const detagger::ChannelError& error) {
+    m_dialogs.messageBox(QFile::decodeName(error.path().c_str()) + QStringLiteral("\n") +
+                             QString::fromLocal8Bit(error.reason().c_str()),
+                         platform::message_box::kOkOnly, kMessageTitle, this);
+}
+
+void MainWindow::confirmQuit() {
+    constexpr int kStyle = platform::message_box::kYesNo + platform::message_box::kQuestion +
+                           platform::message_box::kDefaultButton2;
+    static_assert(kStyle == 292);
+    if (m_dialogs.messageBox(QStringLiteral("Are you sure you want to quit ?"), kStyle, QStringLiteral("Detagger"),
+                             this) == platform::message_box::kAnswerYes) {
+        endProgram();
+    }
+}
+
+void MainWindow::showInformation() {
+    hide();
+    if (m_about == nullptr) {
+        m_about = new AboutWindow();
+        connect(m_about, &AboutWindow::closed, this, &MainWindow::showAgain);
+    }
+    m_about->showAbout();
+}
+
+void MainWindow::showAgain() { show(); }
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    endProgram();
+    event->accept();
+}
+
+void MainWindow::endProgram() {
+    m_channels.closeInput();
+    try {
+        m_channels.closeOutput();
+    } catch (const detagger::ChannelError&) {
+        // Only a run writes, and every run closes its output itself.
+    }
+    if (m_about != nullptr) {
+        m_about->hide();
+    }
+    hide();
+    emit programEnded();
+}
+
+}  // namespace ui

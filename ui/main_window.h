@@ -1,0 +1,89 @@
+// Form1, the main window: the two file choices, the option, Convert, the help
+// line, Information and Quit. It owns the conversion's channels and the
+// chosen paths for the life of the program.
+#pragma once
+
+#include <QWidget>
+
+#include "common_dialog.h"
+#include "conversion_channels.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+
+namespace platform {
+class Dialogs;
+}
+
+namespace ui {
+
+class AboutWindow;
+class HelpLine;
+class WrappingButton;
+
+class MainWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit MainWindow(platform::Dialogs& dialogs, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    void chooseInputFile();
+    void chooseOutputFile();
+    void updateConvertCaption();
+    void runConversion();
+    void confirmQuit();
+    void showInformation();
+    // Brings the main window back from the About window.
+    void showAgain();
+
+    const platform::CommonDialog& commonDialog1() const { return m_commonDialog1; }
+    const platform::CommonDialog& commonDialog2() const { return m_commonDialog2; }
+    AboutWindow* aboutWindow() const { return m_about; }
+
+signals:
+    // The user ended the program; both channels are closed by then.
+    void programEnded();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    enum class Role { Input, Output };
+
+    void buildControls();
+    bool refuseSameFile(const QString& candidate, Role role);
+    bool openChosen(Role role, const QString& path);
+    bool reopenChannels();
+    void reportFailure(const detagger::ChannelError& error);
+    void endProgram();
+
+    platform::Dialogs& m_dialogs;
+    detagger::ConversionChannels m_channels;
+    bool m_hasConverted = false;
+    // A run that failed leaves its channels closed; the next one re-opens.
+    bool m_channelsSpent = false;
+    platform::CommonDialog m_commonDialog1;
+    platform::CommonDialog m_commonDialog2;
+
+    QGroupBox* m_frame1 = nullptr;
+    QCheckBox* m_check1 = nullptr;
+    QPushButton* m_command5 = nullptr;
+    QPushButton* m_command4 = nullptr;
+    WrappingButton* m_command3 = nullptr;
+    QPushButton* m_command2 = nullptr;
+    QPushButton* m_command1 = nullptr;
+    QLabel* m_label3 = nullptr;
+    QLabel* m_label2 = nullptr;
+    QLabel* m_label1 = nullptr;
+    HelpLine* m_helpLine = nullptr;
+    AboutWindow* m_about = nullptr;
+};
+
+// The folder the open dialog starts in: the root of drive C where there is
+// one, the user's home folder elsewhere.
+QString inputStartFolder();
+
+}  // namespace ui

@@ -1,0 +1,21 @@
+// A push button whose caption wraps over as many lines as its height allows,
+// instead of being cut at both ends. The caption keeps its "&" access key.
+#pragma once
+
+#include <QPushButton>
+
+namespace ui {
+
+class WrappingButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// The text with every "&" doubled, so that a path shows its ampersands
+// instead of turning them into access keys.
+QString literalCaption(const QString& text);
+
+}  // namespace ui
