@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Starts the real program on a display of its own (run under xvfb-run), finds
+# its window by its title and checks where its client area stands, then ends
+# it. Usage: check-window.sh path/to/detagger
+set -euo pipefail
+program=$1
+export XDG_CONFIG_HOME
+XDG_CONFIG_HOME=$(mktemp -d)
+"$program" &
+pid=$!
+trap 'kill "$pid" 2>/dev/null || true; rm -rf "$XDG_CONFIG_HOME"' EXIT
+
+window=$(timeout 20 xdotool search --sync --name '^Detagger$' | head -n 1)
+info=$(xwininfo -id "$window")
+x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
+y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
+w=$(sed -n 's/.*Width: *//p' <<<"$info")
+h=$(sed -n 's/.*Height: *//p' <<<"$info")
+echo "client area ${w}x${h} at ${x},${y}"
+[ "$w" = 466 ] && [ "$h" = 339 ] && [ "$x" = 71 ] && [ "$y" = 99 ]
+
+kill "$pid"
+wait "$pid" 2>/dev/null || true
+# Nothing of the run may stay behind in the configuration folder.
+leftovers=$(find "$XDG_CONFIG_HOME" -mindepth 1 | head -n 5)
+if [ -n "$leftovers" ]; then
+  echo "left behind: $leftovers" >&2
+  exit 1
+fi
