@@ -19,6 +19,13 @@ h=$(sed -n 's/.*Height: *//p' <<<"$info")
 echo "client area ${w}x${h} at ${x},${y}"
 [ "$w" = 466 ] && [ "$h" = 339 ] && [ "$x" = 71 ] && [ "$y" = 99 ]
 
+# Open the input dialog (the focused Input file button answers Return) and
+# cancel it: Qt's dialog writes its history when it closes.
+xdotool key --window "$window" Return
+dialog=$(timeout 20 xdotool search --sync --name '^Open input file$' | head -n 1)
+xdotool key --window "$dialog" Escape
+sleep 0.5
+
 kill "$pid"
 wait "$pid" 2>/dev/null || true
 # Nothing of the run may stay behind in the configuration folder.

@@ -1,0 +1,189 @@
+// The Qt file dialogs and message box as the settings objects set them up:
+// a test drives the real dialog while it is shown.
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+#include "common_dialog.h"
+#include "message_box.h"
+#include "qt_dialogs.h"
+
+namespace {
+
+// Runs `drive` on the modal dialog of type T once it is up.
+template <typename T>
+void whenShown(std::function<void(T*)> drive) {
+    QTimer::singleShot(0, [drive] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<T*>(w); dialog != nullptr && dialog->isVisible()) {
+                drive(dialog);
+                return;
+            }
+        }
+        QFAIL("the dialog did not appear");
+    });
+}
+
+void touch(const QString& path) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+}
+
+// What the file list shows, once the folder has been read.
+QStringList visibleFiles(QFileDialog* dialog) {
+    auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
+    auto* model = dialog->findChild<QFileSystemModel*>();
+    QStringList names;
+    if (view == nullptr || model == nullptr) {
+        return names;
+    }
+    QTest::qWait(300);
+    const QModelIndex root = view->rootIndex();
+    for (int row = 0; row < model->rowCount(root); ++row) {
+        const QModelIndex index = model->index(row, 0, root);
+        if (!view->isRowHidden(row) && model->flags(index).testFlag(Qt::ItemIsEnabled) && !model->isDir(index)) {
+            names << model->fileName(index);
+        }
+    }
+    names.sort();
+    return names;
+}
+
+}  // namespace
+
+class QtDialogsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void parsesStoredFilterText() {
+        const auto entries = platform::parseFilter(QStringLiteral("Html file (*.htm)|*.htm|Any file (*.*)|*.*"));
+        QCOMPARE(entries.size(), std::size_t{2});
+        QCOMPARE(entries[0].name, QStringLiteral("Html file (*.htm)"));
+        QCOMPARE(entries[1].pattern, QStringLiteral("*.*"));
+    }
+
+    void openDialogShowsEntriesAsStoredAndMatchesLikeWindows() {
+        QTemporaryDir dir;
+        for (const char* name : {"a.htm", "B.HTML", "c.txt", "d.TXT", "noext"}) {
+            touch(dir.filePath(QString::fromLatin1(name)));
+        }
+        platform::CommonDialog settings;
+        settings.dialogTitle = QStringLiteral("Open input file");
+        settings.filter = QStringLiteral("HTML Document (*.htm)|*.htm|Text File (*.txt)|*.txt|Any File (*.*)|*.*");
+        settings.defaultExt = QStringLiteral("1");
+        settings.initDir = dir.path();
+
+        QStringList shownEntries;
+        QStringList htmFiles;
+        QStringList anyFiles;
+        QString title;
+        whenShown<QFileDialog>([&](QFileDialog* dialog) {
+            title = dialog->windowTitle();
+            auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            for (int i = 0; types != nullptr && i < types->count(); ++i) {
+                shownEntries << types->itemText(i);
+            }
+            htmFiles = visibleFiles(dialog);
+            dialog->selectNameFilter(dialog->nameFilters().at(2));
+            anyFiles = visibleFiles(dialog);
+            // A typed name that names no file is accepted, completed with
+            // the default extension.
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("typed"));
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        platform::QtDialogs dialogs;
+        QVERIFY(dialogs.showOpen(settings, nullptr));
+        QCOMPARE(title, QStringLiteral("Open input file"));
+        QCOMPARE(shownEntries, (QStringList{"HTML Document (*.htm)", "Text File (*.txt)", "Any File (*.*)"}));
+        QCOMPARE(htmFiles, (QStringList{"B.HTML", "a.htm"}));
+        QCOMPARE(anyFiles, (QStringList{"B.HTML", "a.htm", "c.txt", "d.TXT", "noext"}));
+        QCOMPARE(settings.fileName, QDir::toNativeSeparators(dir.filePath(QStringLiteral("typed.1"))));
+        QCOMPARE(settings.filterIndex, 3);
+    }
+
+    void cancelReturnsNoPath() {
+        platform::CommonDialog settings;
+        settings.fileName = QStringLiteral("earlier");
+        whenShown<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+        platform::QtDialogs dialogs;
+        QVERIFY(!dialogs.showSave(settings, nullptr));
+        QCOMPARE(settings.fileName, QStringLiteral("earlier"));
+    }
+
+    void overwritePromptOnlyWithItsFlag() {
+        QTemporaryDir dir;
+        const QString existing = dir.filePath(QStringLiteral("out.txt"));
+        touch(existing);
+        for (int flags : {0, platform::CommonDialog::kOverwritePrompt}) {
+            platform::CommonDialog settings;
+            settings.filter = QStringLiteral("Text file (*.txt)|*.txt");
+            settings.flags = flags;
+            settings.fileName = existing;
+            bool asked = false;
+            whenShown<QFileDialog>([&](QFileDialog* dialog) {
+                QTimer::singleShot(200, [&] {
+                    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                        asked = true;
+                        box->button(QMessageBox::Yes)->click();
+                    }
+                });
+                QMetaObject::invokeMethod(dialog, "accept");
+            });
+            platform::QtDialogs dialogs;
+            QVERIFY(dialogs.showSave(settings, nullptr));
+            QCOMPARE(asked, flags != 0);
+            QCOMPARE(settings.fileName, QDir::toNativeSeparators(existing));
+        }
+    }
+
+    void messageBoxStylesAndAnswers() {
+        struct Row {
+            int style;
+            QMessageBox::StandardButton press;
+            int answer;
+            QMessageBox::Icon icon;
+        };
+        const Row rows[] = {
+            {0, QMessageBox::Ok, platform::message_box::kAnswerOk, QMessageBox::NoIcon},
+            {64, QMessageBox::Ok, platform::message_box::kAnswerOk, QMessageBox::Information},
+            {292, QMessageBox::Yes, platform::message_box::kAnswerYes, QMessageBox::Question},
+            {292, QMessageBox::No, platform::message_box::kAnswerNo, QMessageBox::Question},
+        };
+        for (const Row& row : rows) {
+            QString title;
+            QMessageBox::Icon icon = QMessageBox::Critical;
+            QAbstractButton* defaultButton = nullptr;
+            QAbstractButton* noButton = nullptr;
+            whenShown<QMessageBox>([&](QMessageBox* box) {
+                title = box->windowTitle();
+                icon = box->icon();
+                defaultButton = box->defaultButton();
+                noButton = box->button(QMessageBox::No);
+                box->button(row.press)->click();
+            });
+            platform::QtDialogs dialogs;
+            QCOMPARE(dialogs.messageBox(QStringLiteral("prompt"), row.style, QString(), nullptr), row.answer);
+            QCOMPARE(title, QStringLiteral("detagger"));
+            QCOMPARE(icon, row.icon);
+            if (row.style == 292) {
+                QCOMPARE(defaultButton, noButton);
+            }
+        }
+    }
+};
+
+QTEST_MAIN(QtDialogsTest)
+#include "qt_dialogs_test.moc"
