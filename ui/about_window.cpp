@@ -37,7 +37,10 @@ AboutWindow::AboutWindow(QWidget* parent)
 }
 
 QString AboutWindow::creditLine() {
-    return QString(30, QLatin1Char(' ')) + QStringLiteral("Detagger version 2.00 - 19") + QChar(0x00A9) +
+    // Leading blanks, not an alignment, centre the credit on the first line;
+    // with the serif font here, 17 of them do (30 set it visibly right).
+    constexpr int kLeadingBlanks = 17;
+    return QString(kLeadingBlanks, QLatin1Char(' ')) + QStringLiteral("Detagger version 2.00 - 19") + QChar(0x00A9) +
            QStringLiteral("96");
 }
 

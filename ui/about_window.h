@@ -18,7 +18,7 @@ public:
     void showAbout();
     void closeAbout();
 
-    // 30 blanks place the credit near the middle of the label's first line.
+    // The credit, placed near the middle of the label's first line by blanks.
     static QString creditLine();
 
 signals:

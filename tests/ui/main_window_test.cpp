@@ -349,7 +349,7 @@ private slots:
         QCOMPARE(about->geometry(), QRect(110, 104, 448, 290));
         QVERIFY(!(about->windowFlags() & Qt::WindowCloseButtonHint));
         auto* credit = about->findChild<QLabel*>(QStringLiteral("Label1"));
-        QCOMPARE(credit->text(), QString(30, ' ') + QStringLiteral("Detagger version 2.00 - 19\u00A996"));
+        QCOMPARE(credit->text(), QString(17, ' ') + QStringLiteral("Detagger version 2.00 - 19\u00A996"));
         QCOMPARE(credit->geometry(), QRect(8, 8, 433, 217));
         QCOMPARE(credit->font().pointSize(), 12);
         auto* ok = about->findChild<QPushButton*>(QStringLiteral("Command1"));
