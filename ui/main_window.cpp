@@ -172,11 +172,7 @@ void MainWindow::chooseOutputFile() {
         m_commonDialog2.fileName = earlier;
         return;
     }
-    try {
-        m_channels.closeOutput();
-    } catch (const detagger::ChannelError& error) {
-        reportFailure(error);
-    }
+    closeOutputQuietly();
     m_label2->setText(path);
     openChosen(Role::Output, path);
     updateConvertCaption();
@@ -224,13 +220,23 @@ bool MainWindow::openChosen(Role role, const QString& path) {
     }
 }
 
-bool MainWindow::reopenChannels() {
-    m_channels.closeInput();
+// Every run writes and closes its own output, so between runs a close has
+// nothing left to flush; after a failed run the first failure is the one
+// worth reporting.
+void MainWindow::closeOutputQuietly() {
     try {
         m_channels.closeOutput();
     } catch (const detagger::ChannelError&) {
-        // Nothing was pending: a completed run already closed it.
     }
+}
+
+void MainWindow::closeChannels() {
+    m_channels.closeInput();
+    closeOutputQuietly();
+}
+
+bool MainWindow::reopenChannels() {
+    closeChannels();
     const QString input = m_commonDialog1.fileName;
     const QString output = m_commonDialog2.fileName;
     if (input.isEmpty() || output.isEmpty()) {
@@ -278,12 +284,7 @@ void MainWindow::runConversion() {
         m_hasConverted = true;
         detagger::finishConversion(m_channels);
     } catch (const detagger::ChannelError& error) {
-        m_channels.closeInput();
-        try {
-            m_channels.closeOutput();
-        } catch (const detagger::ChannelError&) {
-            // The first failure is the one worth reporting.
-        }
+        closeChannels();
         m_channelsSpent = true;
         setEnabled(true);
         QApplication::restoreOverrideCursor();
@@ -329,12 +330,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::endProgram() {
-    m_channels.closeInput();
-    try {
-        m_channels.closeOutput();
-    } catch (const detagger::ChannelError&) {
-        // Only a run writes, and every run closes its output itself.
-    }
+    closeChannels();
     if (m_about != nullptr) {
         m_about->hide();
     }

@@ -57,6 +57,8 @@ private:
     bool refuseSameFile(const QString& candidate, Role role);
     bool openChosen(Role role, const QString& path);
     bool reopenChannels();
+    void closeChannels();
+    void closeOutputQuietly();
     void reportFailure(const detagger::ChannelError& error);
     void endProgram();
 
