@@ -50,8 +50,10 @@ const EntityCase kEntities[] = {
 
 TEST(EntityDecoding, EveryGroupAndEntryWritesItsByte) {
     for (const EntityCase& c : kEntities) {
-        const std::string input = "[&" + std::string(c.entity) + ";]";
-        const std::string expected = "[" + std::string(c.writes) + "]";
+        std::string input = "[&";
+        input.append(c.entity).append(";]");
+        std::string expected = "[";
+        expected.append(c.writes).append("]");
         for (Path path : {Path::Fast, Path::ByCharacter}) {
             EXPECT_EQ(convertBody(input, true, path), expected) << "&" << c.entity << "; on the "
                                                                 << pathName(path) << " path";
