@@ -132,10 +132,16 @@ public:
         void* start = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, m_fd,
                              static_cast<off_t>(m_offset));
         if (start == MAP_FAILED) {
-            throwSystemError(m_name, errno);
+            return readAt(length);
         }
         m_map = static_cast<const char*>(start);
         m_mapLength = length;
+        // A page the system could not bring in (a device or network error)
+        // would fault when touched; plain reads report such errors instead.
+        if (!allResident()) {
+            unmap();
+            return readAt(length);
+        }
         m_offset += length;
         return {m_map, length};
     }
@@ -156,6 +162,20 @@ private:
         }
     }
 
+    bool allResident() {
+        const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        m_residency.resize((m_mapLength + page - 1) / page);
+        if (::mincore(const_cast<char*>(m_map), m_mapLength, m_residency.data()) != 0) {
+            return false;
+        }
+        for (unsigned char pageState : m_residency) {
+            if ((pageState & 1) == 0) {
+                return false;
+            }
+        }
+        return true;
+    }
+
     void unmap() {
         if (m_map != nullptr) {
             ::munmap(const_cast<char*>(m_map), m_mapLength);
@@ -169,6 +189,7 @@ private:
     const char* m_map = nullptr;
     std::size_t m_mapLength = 0;
     std::vector<char> m_buffer;
+    std::vector<unsigned char> m_residency;
 };
 #endif
 
