@@ -199,14 +199,13 @@ bool MainWindow::refuseSameFile(const QString& candidate, Role role) {
 
 // A file that cannot be opened is not chosen: its label empties, so Convert
 // asks for a file instead of reading a closed channel.
-bool MainWindow::openChosen(Role role, const QString& path) {
+void MainWindow::openChosen(Role role, const QString& path) {
     try {
         if (role == Role::Input) {
             m_channels.openInput(nativePath(path));
         } else {
             m_channels.openOutput(nativePath(path));
         }
-        return true;
     } catch (const detagger::ChannelError& error) {
         if (role == Role::Input) {
             m_label1->clear();
@@ -216,7 +215,6 @@ bool MainWindow::openChosen(Role role, const QString& path) {
             m_commonDialog2.fileName.clear();
         }
         reportFailure(error);
-        return false;
     }
 }
 

@@ -55,7 +55,7 @@ private:
 
     void buildControls();
     bool refuseSameFile(const QString& candidate, Role role);
-    bool openChosen(Role role, const QString& path);
+    void openChosen(Role role, const QString& path);
     bool reopenChannels();
     void closeChannels();
     void closeOutputQuietly();
