@@ -42,24 +42,30 @@ void touch(const QString& path) {
     QVERIFY(file.open(QIODevice::WriteOnly));
 }
 
-// What the file list shows, once the folder has been read.
-QStringList visibleFiles(QFileDialog* dialog) {
+// What the file list shows once it shows `expected` many files: the folder
+// is read in the background, so the list is given time to fill.
+QStringList visibleFiles(QFileDialog* dialog, int expected) {
     auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
     auto* model = dialog->findChild<QFileSystemModel*>();
-    QStringList names;
     if (view == nullptr || model == nullptr) {
-        return names;
+        return {};
     }
-    QTest::qWait(300);
-    const QModelIndex root = view->rootIndex();
-    for (int row = 0; row < model->rowCount(root); ++row) {
-        const QModelIndex index = model->index(row, 0, root);
-        if (!view->isRowHidden(row) && model->flags(index).testFlag(Qt::ItemIsEnabled) && !model->isDir(index)) {
-            names << model->fileName(index);
+    const auto list = [&] {
+        QStringList names;
+        const QModelIndex root = view->rootIndex();
+        for (int row = 0; row < model->rowCount(root); ++row) {
+            const QModelIndex index = model->index(row, 0, root);
+            if (!view->isRowHidden(row) && !model->isDir(index)) {
+                names << model->fileName(index);
+            }
         }
+        names.sort();
+        return names;
+    };
+    if (!QTest::qWaitFor([&] { return list().size() == expected; }, 5000)) {
+        qWarning("the file list did not settle at %d files", expected);
     }
-    names.sort();
-    return names;
+    return list();
 }
 
 }  // namespace
@@ -96,9 +102,9 @@ private slots:
             for (int i = 0; types != nullptr && i < types->count(); ++i) {
                 shownEntries << types->itemText(i);
             }
-            htmFiles = visibleFiles(dialog);
+            htmFiles = visibleFiles(dialog, 2);
             dialog->selectNameFilter(dialog->nameFilters().at(2));
-            anyFiles = visibleFiles(dialog);
+            anyFiles = visibleFiles(dialog, 5);
             // A typed name that names no file is accepted, completed with
             // the default extension.
             dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("typed"));
@@ -133,13 +139,18 @@ private slots:
             settings.flags = flags;
             settings.fileName = existing;
             bool asked = false;
+            // The prompt, if any, comes up inside the dialog's own loop.
+            QTimer answerPrompt;
+            answerPrompt.setInterval(20);
+            QObject::connect(&answerPrompt, &QTimer::timeout, [&] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    asked = true;
+                    answerPrompt.stop();
+                    box->button(QMessageBox::Yes)->click();
+                }
+            });
             whenShown<QFileDialog>([&](QFileDialog* dialog) {
-                QTimer::singleShot(200, [&] {
-                    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                        asked = true;
-                        box->button(QMessageBox::Yes)->click();
-                    }
-                });
+                answerPrompt.start();
                 QMetaObject::invokeMethod(dialog, "accept");
             });
             platform::QtDialogs dialogs;
