@@ -24,7 +24,11 @@ echo "client area ${w}x${h} at ${x},${y}"
 xdotool key --window "$window" Return
 dialog=$(timeout 20 xdotool search --sync --name '^Open input file$' | head -n 1)
 xdotool key --window "$dialog" Escape
-sleep 0.5
+for _ in $(seq 100); do
+  xdotool search --name '^Open input file$' >/dev/null 2>&1 || break
+  sleep 0.1
+done
+sleep 0.3
 
 kill "$pid"
 wait "$pid" 2>/dev/null || true
