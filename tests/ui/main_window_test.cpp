@@ -151,6 +151,19 @@ private slots:
         QCOMPARE(m_dialogs->shown().size(), std::size_t{1});
     }
 
+    // An access key presses its button as a short animation, so the click
+    // comes a moment later.
+    void accessKeysPressTheirButtons() {
+        QTest::keyClick(m_window, Qt::Key_C, Qt::AltModifier);
+        QTRY_COMPARE(lastMessage(), QStringLiteral("You must select an input file"));
+        m_dialogs->answer(platform::message_box::kAnswerNo);
+        QTest::keyClick(m_window, Qt::Key_Q, Qt::AltModifier);
+        QTRY_COMPARE(lastMessage(), QStringLiteral("Are you sure you want to quit ?"));
+        m_dialogs->cancelSave();
+        QTest::keyClick(m_window, Qt::Key_O, Qt::AltModifier);
+        QTRY_COMPARE(m_dialogs->shown().back().settings.dialogTitle, QStringLiteral("Save output file as"));
+    }
+
     void choosingInputOpensAndNamesIt() {
         const QString in = path("page.htm");
         writeAll(in, kPage);
