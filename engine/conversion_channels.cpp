@@ -67,14 +67,6 @@ void ConversionChannels::writeLine(std::string_view text) {
     write("\r\n");
 }
 
-const std::string& ConversionChannels::inputName() const {
-    return m_source ? m_source->name() : kNoFile;
-}
-
-const std::string& ConversionChannels::outputName() const {
-    return m_sink ? m_sink->name() : kNoFile;
-}
-
 bool ConversionChannels::refill() {
     m_readPos = 0;
     m_window = m_source ? m_source->next(m_bufferSize) : std::string_view();

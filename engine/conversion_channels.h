@@ -105,10 +105,6 @@ public:
     void commitOutput(const char* cursor) {
         m_writePos = static_cast<std::size_t>(cursor - m_output.data());
     }
-    std::size_t bufferSize() const noexcept { return m_bufferSize; }
-
-    const std::string& inputName() const;
-    const std::string& outputName() const;
 
 private:
     bool refill();

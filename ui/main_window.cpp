@@ -315,12 +315,10 @@ void MainWindow::showInformation() {
     hide();
     if (m_about == nullptr) {
         m_about = new AboutWindow();
-        connect(m_about, &AboutWindow::closed, this, &MainWindow::showAgain);
+        connect(m_about, &AboutWindow::closed, this, &QWidget::show);
     }
     m_about->showAbout();
 }
-
-void MainWindow::showAgain() { show(); }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     endProgram();

@@ -36,8 +36,6 @@ public:
     void runConversion();
     void confirmQuit();
     void showInformation();
-    // Brings the main window back from the About window.
-    void showAgain();
 
     const platform::CommonDialog& commonDialog1() const { return m_commonDialog1; }
     const platform::CommonDialog& commonDialog2() const { return m_commonDialog2; }
