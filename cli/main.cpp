@@ -1,12 +1,16 @@
 // detagger-cli: the engine's batch front end.
 //
-//   detagger-cli [--no-links] INPUT OUTPUT
+//   detagger-cli [--no-links] [--sync] INPUT OUTPUT
 //
 // "-" as INPUT reads standard input, "-" as OUTPUT writes standard output.
-// Exit status: 0 converted, 1 a file could not be opened, read or written,
-// 2 the command line was not understood.
+// A file OUTPUT appears only once it is complete: the text goes to a
+// temporary file beside it, renamed into place at the end.
+// Exit status: 0 converted, 1 a file could not be opened, read or written
+// (or memory ran out), 2 the command line was not understood.
 
 #include <cstdio>
+#include <exception>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +19,8 @@
 #include "conversion_channels.h"
 #include "detagger_version.h"
 #include "file_stream.h"
+#include "interrupts.h"
+#include "replacing_file.h"
 #include "same_file.h"
 
 namespace {
@@ -23,19 +29,29 @@ constexpr int kExitConverted = 0;
 constexpr int kExitFileError = 1;
 constexpr int kExitUsage = 2;
 constexpr std::string_view kStdio = "-";
+const std::string kStandardInput = "standard input";
+const std::string kStandardOutput = "standard output";
 
 constexpr const char* kUsage =
-    "Usage: detagger-cli [--no-links] INPUT OUTPUT\n"
+    "Usage: detagger-cli [--no-links] [--sync] INPUT OUTPUT\n"
     "Convert the HTML document INPUT (Windows-1252) into the text file OUTPUT.\n"
     "\n"
     "  --no-links   drop double-quoted values inside tags instead of writing\n"
     "               them as \"[ value ]\" notes\n"
+    "  --sync       report success only once OUTPUT is on the device\n"
     "  --help       show this help and exit\n"
     "  --version    show the version and exit\n"
     "\n"
     "Use - as INPUT for standard input, - as OUTPUT for standard output.\n"
     "Exit status: 0 converted, 1 a file could not be opened, read or written,\n"
     "2 usage error.\n";
+
+struct Options {
+    bool includeLinks = true;
+    detagger::Durability durability = detagger::Durability::Buffered;
+    std::string input;
+    std::string output;
+};
 
 int usageError(const std::string& message) {
     std::fprintf(stderr, "detagger-cli: %s\n%s", message.c_str(), kUsage);
@@ -47,20 +63,56 @@ int fileError(const std::string& path, const std::string& reason) {
     return kExitFileError;
 }
 
-// Standard input has no path of its own to compare; where the system shows
-// it as a file, that file counts.
-std::string comparablePath(const std::string& argument) {
-#ifdef _WIN32
-    return argument == kStdio ? std::string() : argument;
-#else
-    return argument == kStdio ? std::string("/dev/stdin") : argument;
-#endif
+// Reading a file while writing it would convert the text's own output, or
+// (for a file OUTPUT, which is truncated or replaced) destroy the document
+// before it is read. Returns the name of the input that OUTPUT is, if any.
+const std::string* sameFileAsInput(const Options& options) {
+    const bool inputIsStream = options.input == kStdio;
+    const bool outputIsStream = options.output == kStdio;
+    bool same = false;
+    if (inputIsStream && outputIsStream) {
+        same = detagger::standardStreamsAreSameFile();
+    } else if (inputIsStream) {
+        same = detagger::sameFile(detagger::StandardStream::Input, options.output);
+    } else if (outputIsStream) {
+        same = detagger::sameFile(detagger::StandardStream::Output, options.input);
+    } else {
+        same = detagger::sameFile(options.input, options.output);
+    }
+    if (!same) {
+        return nullptr;
+    }
+    return inputIsStream ? &kStandardInput : &options.input;
 }
 
-}  // namespace
+int convert(const Options& options) {
+    if (const std::string* input = sameFileAsInput(options)) {
+        const std::string& output = options.output == kStdio ? kStandardOutput : options.output;
+        return fileError(output, "is the same file as the input " + *input);
+    }
+    cli::removeUnfinishedFilesOnInterrupt();
+    detagger::ConversionChannels channels;
+    try {
+        if (options.input == kStdio) {
+            channels.attachInput(detagger::standardInputSource());
+        } else {
+            channels.openInput(options.input);
+        }
+        if (options.output == kStdio) {
+            channels.attachOutput(detagger::standardOutputSink(options.durability));
+        } else {
+            channels.attachOutput(detagger::openReplacingFileSink(options.output, options.durability));
+        }
+        detagger::convertOpenChannels(channels, options.includeLinks);
+    } catch (const detagger::ChannelError& error) {
+        // Destroying the channels removes an unfinished temporary file.
+        return fileError(error.path(), error.reason());
+    }
+    return kExitConverted;
+}
 
-int main(int argc, char** argv) {
-    bool includeLinks = true;
+int run(int argc, char** argv) {
+    Options options;
     std::vector<std::string> files;
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
@@ -74,7 +126,9 @@ int main(int argc, char** argv) {
             return kExitConverted;
         }
         if (!optionsEnded && argument == "--no-links") {
-            includeLinks = false;
+            options.includeLinks = false;
+        } else if (!optionsEnded && argument == "--sync") {
+            options.durability = detagger::Durability::Synced;
         } else if (!optionsEnded && argument == "--") {
             optionsEnded = true;
         } else if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
@@ -86,30 +140,20 @@ int main(int argc, char** argv) {
     if (files.size() != 2) {
         return usageError("expected INPUT and OUTPUT");
     }
-    const std::string& input = files[0];
-    const std::string& output = files[1];
+    options.input = files[0];
+    options.output = files[1];
+    return convert(options);
+}
 
-    // Opening the output truncates it, so a run onto its own input would
-    // destroy the document before reading it.
-    if (output != kStdio && detagger::sameFile(comparablePath(input), output)) {
-        return fileError(output, "is the same file as the input " + input);
-    }
+}  // namespace
 
+int main(int argc, char** argv) {
     try {
-        detagger::ConversionChannels channels;
-        if (input == kStdio) {
-            channels.attachInput(detagger::standardInputSource());
-        } else {
-            channels.openInput(input);
-        }
-        if (output == kStdio) {
-            channels.attachOutput(detagger::standardOutputSink());
-        } else {
-            channels.openOutput(output);
-        }
-        detagger::convertOpenChannels(channels, includeLinks);
-    } catch (const detagger::ChannelError& error) {
-        return fileError(error.path(), error.reason());
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs("detagger-cli: out of memory\n", stderr);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "detagger-cli: %s\n", error.what());
     }
-    return kExitConverted;
+    return kExitFileError;
 }

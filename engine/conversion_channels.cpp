@@ -1,6 +1,5 @@
 #include "conversion_channels.h"
 
-#include "file_stream.h"
 
 namespace detagger {
 
@@ -13,11 +12,7 @@ ConversionChannels::ConversionChannels(std::size_t bufferSize)
 
 ConversionChannels::~ConversionChannels() {
     closeInput();
-    try {
-        closeOutput();
-    } catch (const ChannelError&) {
-        // Nobody is left to tell; callers that care close the output themselves.
-    }
+    discardOutput();
 }
 
 void ConversionChannels::openInput(const std::string& path) {
@@ -25,9 +20,9 @@ void ConversionChannels::openInput(const std::string& path) {
     attachInput(openFileSource(path));
 }
 
-void ConversionChannels::openOutput(const std::string& path) {
+void ConversionChannels::openOutput(const std::string& path, Durability durability) {
     closeOutput();
-    attachOutput(openFileSink(path));
+    attachOutput(openFileSink(path, durability));
 }
 
 void ConversionChannels::attachInput(std::unique_ptr<ByteSource> source) {
@@ -60,6 +55,11 @@ void ConversionChannels::closeOutput() {
         sink->write(m_output.data(), pending);
     }
     sink->close();
+}
+
+void ConversionChannels::discardOutput() noexcept {
+    m_sink.reset();
+    m_writePos = 0;
 }
 
 void ConversionChannels::writeLine(std::string_view text) {

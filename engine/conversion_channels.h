@@ -16,6 +16,7 @@
 
 #include "byte_stream.h"
 #include "channel_error.h"
+#include "file_stream.h"
 
 namespace detagger {
 
@@ -26,6 +27,8 @@ public:
     static constexpr std::size_t kDefaultBufferSize = std::size_t{1} << 20;
 
     explicit ConversionChannels(std::size_t bufferSize = kDefaultBufferSize);
+    // Discards an output that is still open: one that was never closed
+    // belongs to a run that did not complete.
     ~ConversionChannels();
     ConversionChannels(const ConversionChannels&) = delete;
     ConversionChannels& operator=(const ConversionChannels&) = delete;
@@ -35,7 +38,7 @@ public:
     void openInput(const std::string& path);
     // Creates the file, or truncates it to empty, for writing. An output that
     // is already open is closed first (and flushed).
-    void openOutput(const std::string& path);
+    void openOutput(const std::string& path, Durability durability = Durability::Buffered);
     // The same for any source or sink: standard streams, memory.
     void attachInput(std::unique_ptr<ByteSource> source);
     void attachOutput(std::unique_ptr<ByteSink> sink);
@@ -45,6 +48,10 @@ public:
     // Flushes and closes; throws when the output may not all have arrived.
     // The channel counts as closed afterwards either way.
     void closeOutput();
+    // Drops what is still buffered and releases the sink without closing it
+    // properly, for a run that failed: a sink that writes under a temporary
+    // name then removes its file instead of putting it in place.
+    void discardOutput() noexcept;
 
     bool inputOpen() const noexcept { return m_source != nullptr; }
     bool outputOpen() const noexcept { return m_sink != nullptr; }
@@ -69,6 +76,9 @@ public:
         m_output[m_writePos++] = c;
     }
     void write(std::string_view text) {
+        if (text.empty()) {
+            return;  // an empty view may carry no address to copy from
+        }
         if (text.size() <= m_output.size() - m_writePos) {
             std::memcpy(m_output.data() + m_writePos, text.data(), text.size());
             m_writePos += text.size();

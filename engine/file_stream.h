@@ -9,12 +9,21 @@
 
 namespace detagger {
 
+// Whether closing an output waits until its bytes are on the device.
+// Buffered leaves the write-back to the system, as cp does; Synced makes a
+// failing device show up as an error instead of after the program has ended.
+enum class Durability { Buffered, Synced };
+
 // Opens `path` for reading; throws ChannelError naming the path on failure.
+// The file is read with plain reads into a buffer of the source's own: a
+// file that shrinks, or a block the device cannot read, then ends in an
+// error instead of a fault, and a file whose reported size is 0 is read to
+// its real end.
 std::unique_ptr<ByteSource> openFileSource(const std::string& path);
 // Creates `path`, or truncates it to empty, for writing; throws on failure.
-std::unique_ptr<ByteSink> openFileSink(const std::string& path);
+std::unique_ptr<ByteSink> openFileSink(const std::string& path, Durability durability = Durability::Buffered);
 
 std::unique_ptr<ByteSource> standardInputSource();
-std::unique_ptr<ByteSink> standardOutputSink();
+std::unique_ptr<ByteSink> standardOutputSink(Durability durability = Durability::Buffered);
 
 }  // namespace detagger

@@ -9,9 +9,14 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <filesystem>
+#include <new>
+#include <system_error>
+
 #include "about_window.h"
 #include "conversion.h"
 #include "dialogs.h"
+#include "file_stream.h"
 #include "geometry.h"
 #include "help_line.h"
 #include "message_box.h"
@@ -27,6 +32,25 @@ const QString kFilterB = QStringLiteral("Html file (*.htm)|*.htm|Text file (*.tx
 const QString kMessageTitle = QString::fromLatin1(platform::message_box::kApplicationTitle);
 
 std::string nativePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// The window takes no input and shows the busy cursor for as long as it
+// lives, however the work in its scope ends.
+class BusyWindow {
+public:
+    explicit BusyWindow(QWidget& window) : m_window(window) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_window.setEnabled(false);
+    }
+    ~BusyWindow() {
+        m_window.setEnabled(true);
+        QApplication::restoreOverrideCursor();
+    }
+    BusyWindow(const BusyWindow&) = delete;
+    BusyWindow& operator=(const BusyWindow&) = delete;
+
+private:
+    QWidget& m_window;
+};
 
 QLabel* borderedLabel(const char* name, QWidget* parent) {
     auto* label = new QLabel(parent);
@@ -204,7 +228,7 @@ void MainWindow::openChosen(Role role, const QString& path) {
         if (role == Role::Input) {
             m_channels.openInput(nativePath(path));
         } else {
-            m_channels.openOutput(nativePath(path));
+            m_channels.openOutput(nativePath(path), detagger::Durability::Synced);
         }
     } catch (const detagger::ChannelError& error) {
         if (role == Role::Input) {
@@ -248,7 +272,7 @@ bool MainWindow::reopenChannels() {
     }
     try {
         m_channels.openInput(nativePath(input));
-        m_channels.openOutput(nativePath(output));
+        m_channels.openOutput(nativePath(output), detagger::Durability::Synced);
         m_channelsSpent = false;
         return true;
     } catch (const detagger::ChannelError& error) {
@@ -274,31 +298,61 @@ void MainWindow::runConversion() {
         return;
     }
 
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    setEnabled(false);
-    try {
-        detagger::writeHeader(m_channels);
-        detagger::convertText(m_channels, m_check1->isChecked());
-        m_hasConverted = true;
-        detagger::finishConversion(m_channels);
-    } catch (const detagger::ChannelError& error) {
-        closeChannels();
-        m_channelsSpent = true;
-        setEnabled(true);
-        QApplication::restoreOverrideCursor();
-        reportFailure(error);
+    QString failure;
+    {
+        const BusyWindow busy(*this);
+        try {
+            detagger::writeHeader(m_channels);
+            detagger::convertText(m_channels, m_check1->isChecked());
+            m_hasConverted = true;
+            detagger::finishConversion(m_channels);
+        } catch (const detagger::ChannelError& error) {
+            failure = failureText(error);
+        } catch (const std::bad_alloc&) {
+            failure = QStringLiteral("There is not enough memory to convert ") + m_label1->text() +
+                      QStringLiteral(".");
+        }
+        if (!failure.isEmpty()) {
+            m_channels.closeInput();
+            m_channels.discardOutput();
+            m_channelsSpent = true;
+            failure += emptyFailedOutput();
+        }
+    }
+    if (!failure.isEmpty()) {
+        m_dialogs.messageBox(failure, platform::message_box::kOkOnly, kMessageTitle, this);
         return;
     }
-    setEnabled(true);
-    QApplication::restoreOverrideCursor();
     m_dialogs.messageBox(m_label1->text() + QStringLiteral(" was succesfully converted to ") + m_label2->text(),
                          platform::message_box::kInformation, kMessageTitle, this);
 }
 
+// Whatever a failed run wrote is the start of a conversion that will never
+// be finished; a file holding it would pass for a converted document.
+QString MainWindow::emptyFailedOutput() {
+    const QString output = m_commonDialog2.fileName;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(std::filesystem::path(nativePath(output)), error)) {
+        return {};
+    }
+    try {
+        detagger::openFileSink(nativePath(output))->close();
+    } catch (const detagger::ChannelError& emptying) {
+        return QStringLiteral("\n\nThe output file ") + output +
+               QStringLiteral(" holds an unfinished conversion and could not be emptied: ") +
+               QString::fromLocal8Bit(emptying.reason().c_str());
+    }
+    return QStringLiteral("\n\nThe output file ") + output +
+           QStringLiteral(" has been emptied: the conversion did not complete.");
+}
+
+QString MainWindow::failureText(const detagger::ChannelError& error) {
+    return QFile::decodeName(error.path().c_str()) + QStringLiteral("\n") +
+           QString::fromLocal8Bit(error.reason().c_str());
+}
+
 void MainWindow::reportFailure(const detagger::ChannelError& error) {
-    m_dialogs.messageBox(QFile::decodeName(error.path().c_str()) + QStringLiteral("\n") +
-                             QString::fromLocal8Bit(error.reason().c_str()),
-                         platform::message_box::kOkOnly, kMessageTitle, this);
+    m_dialogs.messageBox(failureText(error), platform::message_box::kOkOnly, kMessageTitle, this);
 }
 
 void MainWindow::confirmQuit() {

@@ -58,6 +58,8 @@ private:
     void closeChannels();
     void closeOutputQuietly();
     void reportFailure(const detagger::ChannelError& error);
+    static QString failureText(const detagger::ChannelError& error);
+    QString emptyFailedOutput();
     void endProgram();
 
     platform::Dialogs& m_dialogs;

@@ -1,0 +1,33 @@
+// The operating system's file descriptors, behind the few calls the file
+// sources and sinks need. Every call retries when a signal interrupts it and
+// throws a ChannelError naming `path` with the system's reason otherwise.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace detagger::descriptor {
+
+// Opens with the open(2) flags given, in binary mode, not inherited by
+// child processes; new files get mode 0666 less the umask.
+int open(const std::string& path, int flags);
+// The same without throwing: the descriptor, or minus the error number.
+int tryOpen(const std::string& path, int flags) noexcept;
+// Reads at most `size` bytes; 0 only at the end of the input.
+std::size_t readSome(int fd, char* data, std::size_t size, const std::string& path);
+void writeAll(int fd, const char* data, std::size_t size, const std::string& path);
+// Waits until the bytes written are on the device. A descriptor that cannot
+// be synchronised (a pipe, a terminal, /dev/null) has nothing to wait for.
+void sync(int fd, const std::string& path);
+// Closes and reports the result: a close can be the first place a full
+// disk or a network file says that written data never arrived.
+void close(int fd, const std::string& path);
+// Closes with no report, for paths that already failed or are abandoned.
+void closeQuietly(int fd) noexcept;
+
+// True when the descriptor is open on a regular file; `remaining` is then
+// the number of bytes between its position and its end, as the system
+// reports its size at this moment.
+bool regularFileRemaining(int fd, unsigned long long& remaining) noexcept;
+
+}  // namespace detagger::descriptor

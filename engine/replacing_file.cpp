@@ -1,0 +1,246 @@
+#include "replacing_file.h"
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <random>
+#include <sys/stat.h>
+#include <system_error>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+#include "channel_error.h"
+#include "file_descriptor.h"
+
+namespace detagger {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The temporary names of the sinks that are open, for removeUnfinishedFiles.
+// A sink that finds no free slot still removes its file on every ordinary
+// failure; only an interrupt could then leave it behind.
+std::array<std::atomic<const char*>, 64> g_unfinished{};
+
+std::size_t registerUnfinished(const char* name) noexcept {
+    for (std::size_t i = 0; i < g_unfinished.size(); ++i) {
+        const char* expected = nullptr;
+        if (g_unfinished[i].compare_exchange_strong(expected, name)) {
+            return i;
+        }
+    }
+    return g_unfinished.size();
+}
+
+void unregisterUnfinished(std::size_t slot) noexcept {
+    if (slot < g_unfinished.size()) {
+        g_unfinished[slot].store(nullptr);
+    }
+}
+
+int unlinkPath(const char* name) noexcept {
+#ifdef _WIN32
+    return ::_unlink(name);
+#else
+    return ::unlink(name);
+#endif
+}
+
+// Where a symlink at `path` leads, through any chain of links; `path` itself
+// when it is no link. The target need not exist yet.
+fs::path followLinks(const fs::path& path) {
+    fs::path current = path;
+    for (int depth = 0; depth < 40; ++depth) {
+        std::error_code error;
+        if (!fs::is_symlink(fs::symlink_status(current, error))) {
+            return current;
+        }
+        const fs::path target = fs::read_symlink(current, error);
+        if (error) {
+            return current;
+        }
+        current = target.is_absolute() ? target : current.parent_path() / target;
+    }
+    return current;
+}
+
+struct Temporary {
+    int fd = -1;  // minus the error number when it could not be created
+    std::string name;
+};
+
+// Creates a new file with a name of its own beside `target`: a dot file, so
+// that listings and globs pass it over while it is being written.
+Temporary createBeside(const fs::path& target) {
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    Temporary temporary;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[24];
+        std::snprintf(suffix, sizeof suffix, ".%012llx",
+                      static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
+        std::string leaf = ".";
+        leaf += target.filename().string();
+        leaf += suffix;
+        leaf += ".tmp";
+        temporary.name = (folder / leaf).string();
+        temporary.fd = descriptor::tryOpen(temporary.name, O_WRONLY | O_CREAT | O_EXCL);
+        if (temporary.fd != -EEXIST) {
+            break;
+        }
+    }
+    return temporary;
+}
+
+class ReplacingFileSink final : public ByteSink {
+public:
+    ReplacingFileSink(Temporary temporary, fs::path target, std::string name, Durability durability)
+        : m_fd(temporary.fd), m_temporary(std::move(temporary.name)), m_target(std::move(target)),
+          m_name(std::move(name)), m_durability(durability) {
+        m_slot = registerUnfinished(m_temporary.c_str());
+    }
+    ~ReplacingFileSink() override { abandon(); }
+    ReplacingFileSink(const ReplacingFileSink&) = delete;
+    ReplacingFileSink& operator=(const ReplacingFileSink&) = delete;
+
+    void write(const char* data, std::size_t size) override { descriptor::writeAll(m_fd, data, size, m_name); }
+
+    void close() override {
+        if (m_fd < 0) {
+            return;
+        }
+        try {
+            if (m_durability == Durability::Synced) {
+                descriptor::sync(m_fd, m_name);
+            }
+            const int fd = m_fd;
+            m_fd = -1;
+            descriptor::close(fd, m_name);
+            replaceTarget();
+        } catch (...) {
+            abandon();
+            throw;
+        }
+        unregisterUnfinished(m_slot);
+        m_slot = g_unfinished.size();
+        m_temporary.clear();
+        if (m_durability == Durability::Synced) {
+            syncFolder();
+        }
+    }
+    const std::string& name() const override { return m_name; }
+
+private:
+    void replaceTarget() {
+#ifdef _WIN32
+        // The library's rename replaces an existing file on this system too.
+        std::error_code error;
+        fs::rename(m_temporary, m_target, error);
+        if (error) {
+            throw ChannelError(m_name, error.message());
+        }
+#else
+        if (::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
+            throwSystemError(m_name, errno);
+        }
+#endif
+    }
+
+    // The rename is durable only once the folder that holds the name is.
+    void syncFolder() const {
+#ifndef _WIN32
+        const fs::path folder = m_target.parent_path().empty() ? fs::path(".") : m_target.parent_path();
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            try {
+                descriptor::sync(fd, m_name);
+            } catch (...) {
+                descriptor::closeQuietly(fd);
+                throw;
+            }
+            descriptor::closeQuietly(fd);
+        }
+#endif
+    }
+
+    void abandon() noexcept {
+        if (m_fd >= 0) {
+            descriptor::closeQuietly(m_fd);
+            m_fd = -1;
+        }
+        unregisterUnfinished(m_slot);
+        m_slot = g_unfinished.size();
+        if (!m_temporary.empty()) {
+            unlinkPath(m_temporary.c_str());
+            m_temporary.clear();
+        }
+    }
+
+    int m_fd;
+    std::string m_temporary;
+    fs::path m_target;
+    std::string m_name;
+    Durability m_durability;
+    std::size_t m_slot = 0;
+};
+
+// Gives the new file the permission bits and owner of the one it replaces.
+void copyAttributes(int fd, const fs::path& from) {
+#ifdef _WIN32
+    (void)fd;
+    (void)from;
+#else
+    struct stat info {};
+    if (::stat(from.c_str(), &info) != 0) {
+        return;
+    }
+    // Changing the owner clears the set-id bits, so it comes first. Only the
+    // superuser may give a file away; for anyone else it is no loss.
+    if (::fchown(fd, info.st_uid, info.st_gid) != 0) {
+        (void)::fchown(fd, static_cast<uid_t>(-1), info.st_gid);
+    }
+    (void)::fchmod(fd, info.st_mode & 07777);
+#endif
+}
+
+}  // namespace
+
+std::unique_ptr<ByteSink> openReplacingFileSink(const std::string& path, Durability durability) {
+    const fs::path target = followLinks(fs::path(path));
+    std::error_code error;
+    const fs::file_status status = fs::status(target, error);
+    const bool exists = fs::exists(status);
+    if (exists && !fs::is_regular_file(status)) {
+        return openFileSink(path, durability);
+    }
+    Temporary temporary = createBeside(target);
+    if (temporary.fd < 0) {
+        if (exists && (temporary.fd == -EACCES || temporary.fd == -EPERM)) {
+            return openFileSink(path, durability);
+        }
+        throwSystemError(path, -temporary.fd);
+    }
+    if (exists) {
+        copyAttributes(temporary.fd, target);
+    }
+    return std::make_unique<ReplacingFileSink>(std::move(temporary), target, path, durability);
+}
+
+void removeUnfinishedFiles() noexcept {
+    for (auto& slot : g_unfinished) {
+        if (const char* name = slot.load()) {
+            unlinkPath(name);
+        }
+    }
+}
+
+}  // namespace detagger

@@ -1,0 +1,31 @@
+// An output file that appears only once it is complete.
+//
+// The bytes go to a temporary file beside the target, which is renamed over
+// the target when the sink is closed without error. Until then the target
+// keeps what it held (or stays absent); a sink destroyed without a
+// successful close removes its temporary file. A failed or interrupted run
+// therefore never leaves a cut-off file under the target's name.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "byte_stream.h"
+#include "file_stream.h"
+
+namespace detagger {
+
+// A sink for `path`. A symlink there is followed: its target is replaced and
+// the link stays. An existing target keeps its permission bits (and, where
+// the system allows, its owner). A path that names something other than a
+// regular file (a device, a FIFO) is written directly, as openFileSink
+// does, and so is an existing file in a folder that does not let us create
+// the temporary file. Errors name `path`.
+std::unique_ptr<ByteSink> openReplacingFileSink(const std::string& path,
+                                                Durability durability = Durability::Buffered);
+
+// Removes every temporary file of a sink that is still open. Safe to call
+// from a signal handler: it only reads fixed slots and calls unlink.
+void removeUnfinishedFiles() noexcept;
+
+}  // namespace detagger
