@@ -1,49 +1,23 @@
 // detagger-cli as a user runs it: exit status, messages, files left behind.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
-#include "temp_folder.h"
-
-#ifndef _WIN32
-#include <sys/wait.h>
-#endif
+#include "cli_fixture.h"
 
 namespace detagger::testing {
 namespace {
 
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-class Cli : public TempFolder {
-protected:
-    // Runs detagger-cli with `arguments` (a shell word list) and an optional
-    // redirection of standard input.
-    CliRun run(const std::string& arguments, const std::string& stdinFile = "/dev/null") {
-        const std::string out = path("stdout.txt");
-        const std::string err = path("stderr.txt");
-        const std::string command = std::string(DETAGGER_CLI) + " " + arguments + " <" + stdinFile + " >" + out +
-                                    " 2>" + err;
-        const int raw = std::system(command.c_str());
-        const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        return {status, readFile(out), readFile(err)};
-    }
-
-    static std::string fixture(const std::string& name) { return std::string(DETAGGER_FIXTURES) + "/" + name; }
-};
-
 TEST_F(Cli, ConvertsTheWorkedExampleByteForByte) {
     const std::string out = path("page.txt");
-    EXPECT_EQ(run(fixture("worked-example.htm") + " " + out).status, 0);
-    EXPECT_EQ(readFile(out), readFile(fixture("worked-example.txt")));
+    for (const std::string sync : {"", "--sync "}) {
+        EXPECT_EQ(run(sync + fixture("worked-example.htm") + " " + out).status, 0);
+        EXPECT_EQ(readFile(out), readFile(fixture("worked-example.txt")));
 
-    EXPECT_EQ(run("--no-links " + fixture("worked-example.htm") + " " + out).status, 0);
-    EXPECT_EQ(readFile(out), readFile(fixture("worked-example.no-links.txt")));
+        EXPECT_EQ(run(sync + "--no-links " + fixture("worked-example.htm") + " " + out).status, 0);
+        EXPECT_EQ(readFile(out), readFile(fixture("worked-example.no-links.txt")));
+    }
 }
 
 TEST_F(Cli, DashReadsStandardInputAndWritesStandardOutput) {

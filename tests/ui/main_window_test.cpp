@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMouseEvent>
@@ -459,6 +460,21 @@ private slots:
         click("Command3");
         QCOMPARE(m_dialogs->messages().size(), std::size_t{1});
         QCOMPARE(lastMessage(), in + QStringLiteral("\nNo such file or directory"));
+        QVERIFY(m_window->isEnabled());
+    }
+
+    // The input is cut short after it was chosen: the run has written more
+    // than a buffer's worth of output when the read finds the change.
+    void failedRunEmptiesItsOutput() {
+        const QString in = path("in.htm");
+        const QString out = path("out.txt");
+        writeAll(in, QByteArray(4 << 20, 'x'));
+        chooseBoth(in, out);
+        QVERIFY(QFile::resize(in, 3 << 20));
+        click("Command3");
+        QCOMPARE(lastMessage(), in + QStringLiteral("\nthe file changed while it was read\n\nThe output file ") + out +
+                                    QStringLiteral(" has been emptied: the conversion did not complete."));
+        QCOMPARE(QFileInfo(out).size(), 0);
         QVERIFY(m_window->isEnabled());
     }
 

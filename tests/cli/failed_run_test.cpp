@@ -1,0 +1,251 @@
+// detagger-cli when things go wrong around it: the input is its own output,
+// the run fails or is interrupted, memory runs out, the input is cut short
+// while it is read. A run that does not complete leaves OUTPUT as it was.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "cli_fixture.h"
+
+namespace detagger::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kPage = "<p>keep &amp; me</p>";
+
+class FailedRun : public Cli {
+protected:
+    std::vector<std::string> entries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(m_root)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // Replaces each {name} in `text` by path("name").
+    std::string expand(std::string text) const {
+        for (std::size_t open = text.find('{'); open != std::string::npos; open = text.find('{', open)) {
+            const std::size_t close = text.find('}', open);
+            const std::string replacement = path(text.substr(open + 1, close - open - 1));
+            text.replace(open, close - open + 1, replacement);
+            open += replacement.size();
+        }
+        return text;
+    }
+};
+
+struct StreamCase {
+    const char* name;
+    const char* arguments;
+    const char* stdinRedirect;
+    const char* stdoutRedirect;
+};
+
+// Standard streams that are the other side's file: the run would read what
+// it writes, until the disk is full.
+const StreamCase kSameFileStreams[] = {
+    {"OutputAppendedToTheInput", "{page.htm} -", "</dev/null", ">>{page.htm}"},
+    {"BothStreamsOnOneFile", "- -", "<{page.htm}", ">>{page.htm}"},
+    {"InputStreamIsTheOutputFile", "- {page.htm}", "<{page.htm}", ""},
+};
+
+class SameFileStreams : public FailedRun, public ::testing::WithParamInterface<StreamCase> {};
+
+TEST_P(SameFileStreams, AreRefusedBeforeAnythingIsWritten) {
+    const StreamCase& c = GetParam();
+    writeFile("page.htm", kPage);
+    const CliRun r = runWith(expand(c.arguments), expand(c.stdinRedirect), expand(c.stdoutRedirect));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("is the same file as the input"), std::string::npos) << r.err;
+    EXPECT_EQ(readFile(path("page.htm")), kPage);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SameFileStreams, ::testing::ValuesIn(kSameFileStreams),
+                         [](const ::testing::TestParamInfo<StreamCase>& row) { return std::string(row.param.name); });
+
+struct FailureCase {
+    const char* name;
+    const char* arguments;
+    const char* stdinRedirect;
+    const char* reason;
+};
+
+const FailureCase kFailures[] = {
+    {"FolderAsInput", "{folder} {out.txt}", "</dev/null", "Is a directory"},
+    {"StandardInputClosed", "- {out.txt}", "<&-", "Bad file descriptor"},
+};
+
+class FailedRuns : public FailedRun, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(FailedRuns, LeaveOutputAsItWasAndNoTemporaryFile) {
+    const FailureCase& c = GetParam();
+    fs::create_directory(m_root / "folder");
+    for (const bool earlier : {false, true}) {
+        SCOPED_TRACE(earlier ? "with an earlier output" : "with no earlier output");
+        if (earlier) {
+            writeFile("out.txt", "earlier");
+        }
+        const std::vector<std::string> before = entries();
+        const CliRun r = run(expand(c.arguments), expand(c.stdinRedirect).substr(1));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+        EXPECT_EQ(entries(), before);
+        EXPECT_EQ(fs::exists(path("out.txt")), earlier);
+        if (earlier) {
+            EXPECT_EQ(readFile(path("out.txt")), "earlier");
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FailedRuns, ::testing::ValuesIn(kFailures),
+                         [](const ::testing::TestParamInfo<FailureCase>& row) { return std::string(row.param.name); });
+
+TEST_F(FailedRun, FullFileSystemLeavesOutputAsItWas) {
+    const fs::path small = m_root / "small";
+    fs::create_directory(small);
+    if (::mount("detagger-test", small.c_str(), "tmpfs", 0, "size=64k") != 0) {
+        GTEST_SKIP() << "cannot mount a small file system here (needs the superuser)";
+    }
+    const std::string out = (small / "out.txt").string();
+    writeFile("small/out.txt", "earlier");
+    const std::string in = writeFile("in.htm", std::string(1 << 20, 'x'));
+    const CliRun r = run(in + " " + out);
+    const std::vector<std::string> left = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(small)) {
+            names.push_back(entry.path().filename().string());
+        }
+        return names;
+    }();
+    const std::string kept = readFile(out);
+    ::umount(small.c_str());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "detagger-cli: " + out + ": No space left on device\n");
+    EXPECT_EQ(kept, "earlier");
+    EXPECT_EQ(left, std::vector<std::string>{"out.txt"});
+}
+
+// Starts detagger-cli on a FIFO that this test feeds, so that the run is
+// known to be under way, and ends it with `signalNumber`.
+class Interrupted : public FailedRun, public ::testing::WithParamInterface<int> {};
+
+TEST_P(Interrupted, RunLeavesOutputAsItWasAndEndsBySignal) {
+    const int signalNumber = GetParam();
+    const std::string fifo = path("in.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string out = writeFile("out.txt", "earlier");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Whoever started the tests may ignore some signals; the program
+        // must meet them as a user's shell delivers them.
+        std::signal(signalNumber, SIG_DFL);
+        ::execl(DETAGGER_CLI, DETAGGER_CLI, fifo.c_str(), out.c_str(), static_cast<char*>(nullptr));
+        std::_Exit(127);
+    }
+    const int feed = ::open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(feed, 0);
+    ASSERT_EQ(::write(feed, "<p>partial", 10), 10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (entries().size() < 3 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(entries().size(), 3u) << "no temporary output appeared";
+    ::kill(child, signalNumber);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(feed);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << "status " << status;
+    EXPECT_EQ(readFile(out), "earlier");
+    EXPECT_EQ(entries(), (std::vector<std::string>{"in.fifo", "out.txt"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, Interrupted, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& row) {
+                             return std::string(row.param == SIGTERM ? "Term" : row.param == SIGINT ? "Int" : "Hup");
+                         });
+
+// Under a small address-space limit the program either still fits or says
+// that memory ran out; it never aborts.
+TEST_F(FailedRun, OutOfMemoryIsAnErrorLikeAnyOther) {
+    const std::string in = writeFile("in.htm", kPage);
+    const std::string out = path("out.txt");
+    bool sawMessage = false;
+    for (int limit = 4000; limit <= 40000; limit += 2000) {
+        const std::string command = "ulimit -v " + std::to_string(limit) + "; exec " + DETAGGER_CLI + " " + in +
+                                    " " + out + " 2>" + path("err.txt");
+        const int raw = std::system(("sh -c '" + command + "'").c_str());
+        const std::string err = readFile(path("err.txt"));
+        if (!WIFEXITED(raw) || WEXITSTATUS(raw) == 127) {
+            continue;  // too little even to load the program
+        }
+        const int status = WEXITSTATUS(raw);
+        EXPECT_TRUE(status == 0 || status == 1) << "limit " << limit << " KiB: status " << status << ", " << err;
+        if (status == 1) {
+            EXPECT_EQ(err, "detagger-cli: out of memory\n") << "limit " << limit << " KiB";
+            EXPECT_FALSE(fs::exists(out));
+            sawMessage = true;
+        }
+    }
+    EXPECT_TRUE(sawMessage) << "no limit made the program run out of memory";
+}
+
+// Another program cuts the input short while it is converted: the run ends
+// with a report or a conversion, never by a signal.
+TEST_F(FailedRun, InputCutShortDuringTheRunNeverKillsTheProgram) {
+    const std::string page = "<p class=\"x\">Some text &amp; more</p>\n";
+    std::string document;
+    while (document.size() < (std::size_t{32} << 20)) {
+        document += page;
+    }
+    std::mt19937 random(12345);
+    for (int trial = 0; trial < 8; ++trial) {
+        const std::string in = writeFile("in.htm", document);
+        const std::string out = path("out.txt");
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const int quiet = ::open("/dev/null", O_WRONLY);
+            ::dup2(quiet, 2);
+            ::execl(DETAGGER_CLI, DETAGGER_CLI, in.c_str(), out.c_str(), static_cast<char*>(nullptr));
+            std::_Exit(127);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
+        fs::resize_file(in, random() % document.size());
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 1))
+            << "trial " << trial << ": status " << status;
+    }
+}
+
+TEST_F(FailedRun, StandardInputIsReadFromWhereItStands) {
+    const std::string in = writeFile("in.htm", "12345<b>rest</b>");
+    const std::string out = path("out.txt");
+    const std::string command = std::string("{ dd bs=1 count=5 of=/dev/null 2>/dev/null; ") + DETAGGER_CLI +
+                                " - " + out + "; } <" + in;
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 0);
+    const std::string written = readFile(out);
+    EXPECT_EQ(written.substr(written.size() - 4), "rest");
+}
+
+}  // namespace
+}  // namespace detagger::testing

@@ -1,0 +1,100 @@
+// An output written under a temporary name: the target changes only when the
+// sink closes without error, and nothing of the sink's own is left behind.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "channel_error.h"
+#include "replacing_file.h"
+#include "temp_folder.h"
+
+namespace detagger::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ReplacingFile : public TempFolder {
+protected:
+    std::vector<std::string> entries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(m_root)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    static void write(ByteSink& sink, const std::string& bytes) { sink.write(bytes.data(), bytes.size()); }
+};
+
+TEST_F(ReplacingFile, TargetChangesOnlyWhenTheSinkCloses) {
+    const std::string out = writeFile("out.txt", "earlier");
+    auto sink = openReplacingFileSink(out);
+    write(*sink, "new text");
+    EXPECT_EQ(readFile(out), "earlier");
+    EXPECT_EQ(entries().size(), 2u) << "the text goes to a file of its own beside the target";
+    sink->close();
+    EXPECT_EQ(readFile(out), "new text");
+    EXPECT_EQ(entries(), std::vector<std::string>{"out.txt"});
+}
+
+TEST_F(ReplacingFile, SinkDestroyedUnclosedLeavesTheTargetAsItWas) {
+    const std::string earlier = writeFile("earlier.txt", "earlier");
+    const std::string absent = path("absent.txt");
+    for (const std::string& out : {earlier, absent}) {
+        auto sink = openReplacingFileSink(out);
+        write(*sink, "cut off");
+        sink.reset();
+    }
+    EXPECT_EQ(readFile(earlier), "earlier");
+    EXPECT_EQ(entries(), std::vector<std::string>{"earlier.txt"});
+}
+
+TEST_F(ReplacingFile, InterruptCleanupRemovesTheTemporaryFile) {
+    const std::string out = writeFile("out.txt", "earlier");
+    auto sink = openReplacingFileSink(out);
+    write(*sink, "cut off");
+    removeUnfinishedFiles();
+    EXPECT_EQ(entries(), std::vector<std::string>{"out.txt"});
+    EXPECT_EQ(readFile(out), "earlier");
+}
+
+#ifndef _WIN32
+TEST_F(ReplacingFile, KeepsPermissionBitsAndFollowsSymlinks) {
+    const std::string target = writeFile("target.txt", "earlier");
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_symlink("target.txt", path("link.txt"));
+    auto sink = openReplacingFileSink(path("link.txt"));
+    write(*sink, "new text");
+    sink->close();
+    EXPECT_TRUE(fs::is_symlink(path("link.txt")));
+    EXPECT_EQ(readFile(target), "new text");
+    EXPECT_EQ(fs::status(target).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(entries(), (std::vector<std::string>{"link.txt", "target.txt"}));
+}
+
+TEST_F(ReplacingFile, DeviceIsWrittenDirectly) {
+    auto sink = openReplacingFileSink("/dev/null");
+    write(*sink, "gone");
+    sink->close();
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+#endif
+
+TEST_F(ReplacingFile, FailureNamesTheTargetNotTheTemporaryFile) {
+    const std::string out = path("missing-folder/out.txt");
+    try {
+        openReplacingFileSink(out);
+        ADD_FAILURE() << "a sink in a missing folder was opened";
+    } catch (const ChannelError& error) {
+        EXPECT_EQ(error.path(), out);
+        EXPECT_EQ(error.reason(), "No such file or directory");
+    }
+}
+
+}  // namespace
+}  // namespace detagger::testing
