@@ -1,7 +1,9 @@
 // Runs the fast conversion path and the one-character-at-a-time reference on
-// the same bytes and requires identical output. The first byte chooses the
-// links option (bit 0) and the channel buffer size (the rest), so windows of
-// 1 to 128 bytes split tags, notes and entities everywhere.
+// the same bytes and requires identical output, then the whole run as the
+// front ends make it (header, text, finishing steps) and requires the header
+// followed by that same text. The first byte chooses the links option (bit
+// 0) and the channel buffer size (the rest), so windows of 1 to 128 bytes
+// split tags, notes and entities everywhere.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,18 +17,36 @@
 
 namespace {
 
-std::string convert(std::string_view input, bool includeLinks, std::size_t bufferSize, bool fast) {
+enum class Run { Reference, Fast, Whole };
+
+std::string convert(std::string_view input, bool includeLinks, std::size_t bufferSize, Run run) {
     std::string output;
     detagger::ConversionChannels channels(bufferSize);
     channels.attachInput(std::make_unique<detagger::MemorySource>(input));
     channels.attachOutput(std::make_unique<detagger::MemorySink>(output));
-    if (fast) {
-        detagger::convertText(channels, includeLinks);
-    } else {
+    switch (run) {
+    case Run::Reference:
         detagger::convertTextByCharacter(channels, includeLinks);
+        detagger::finishConversion(channels);
+        break;
+    case Run::Fast:
+        detagger::convertText(channels, includeLinks);
+        detagger::finishConversion(channels);
+        break;
+    case Run::Whole:
+        detagger::convertOpenChannels(channels, includeLinks);
+        break;
     }
-    detagger::finishConversion(channels);
     return output;
+}
+
+std::string header() {
+    std::string text;
+    for (std::string_view line : detagger::kHeaderLines) {
+        text += line;
+        text += "\r\n";
+    }
+    return text + "\r\n";
 }
 
 }  // namespace
@@ -38,9 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool includeLinks = (data[0] & 1) != 0;
     const std::size_t bufferSize = std::size_t{1} + (data[0] >> 1);
     const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
-    const std::string reference = convert(input, includeLinks, bufferSize, false);
-    if (convert(input, includeLinks, bufferSize, true) != reference ||
-        convert(input, includeLinks, detagger::ConversionChannels::kDefaultBufferSize, true) != reference) {
+    const std::string reference = convert(input, includeLinks, bufferSize, Run::Reference);
+    if (convert(input, includeLinks, bufferSize, Run::Fast) != reference ||
+        convert(input, includeLinks, detagger::ConversionChannels::kDefaultBufferSize, Run::Fast) != reference ||
+        convert(input, includeLinks, bufferSize, Run::Whole) != header() + reference) {
         std::abort();
     }
     return 0;

@@ -184,6 +184,13 @@ INSTANTIATE_TEST_SUITE_P(Signals, Interrupted, ::testing::Values(SIGTERM, SIGINT
 // Under a small address-space limit the program either still fits or says
 // that memory ran out; it never aborts.
 TEST_F(FailedRun, OutOfMemoryIsAnErrorLikeAnyOther) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer needs more address space than any limit that tests this";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "AddressSanitizer needs more address space than any limit that tests this";
+#endif
+#endif
     const std::string in = writeFile("in.htm", kPage);
     const std::string out = path("out.txt");
     bool sawMessage = false;
