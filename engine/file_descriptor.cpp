@@ -94,7 +94,7 @@ void sync(int fd, const std::string& path) {
     }
 #else
     while (::fsync(fd) != 0) {
-        if (errno == EINVAL || errno == ENOTSUP || errno == EROFS) {
+        if (errno == EINVAL || errno == ENOTSUP) {
             return;
         }
         if (errno != EINTR) {
