@@ -88,8 +88,10 @@ Temporary createBeside(const fs::path& target) {
         char suffix[24];
         std::snprintf(suffix, sizeof suffix, ".%012llx",
                       static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
+        // Long enough to tell whose it is, short enough that the suffix
+        // keeps the name within what a folder accepts.
         std::string leaf = ".";
-        leaf += target.filename().string();
+        leaf += target.filename().string().substr(0, 200);
         leaf += suffix;
         leaf += ".tmp";
         temporary.name = (folder / leaf).string();
@@ -224,7 +226,10 @@ std::unique_ptr<ByteSink> openReplacingFileSink(const std::string& path, Durabil
     }
     Temporary temporary = createBeside(target);
     if (temporary.fd < 0) {
-        if (exists && (temporary.fd == -EACCES || temporary.fd == -EPERM)) {
+        // Writing in place is still better than no output at all when the
+        // folder does not let us add a file, or the temporary name would
+        // be too long: the system then decides on the path itself.
+        if ((exists && (temporary.fd == -EACCES || temporary.fd == -EPERM)) || temporary.fd == -ENAMETOOLONG) {
             return openFileSink(path, durability);
         }
         throwSystemError(path, -temporary.fd);
