@@ -8,6 +8,7 @@
 #include <csignal>
 #include <filesystem>
 #include <random>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -57,6 +58,8 @@ struct StreamCase {
     const char* stdoutRedirect;
 };
 
+void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.name; }
+
 // Standard streams that are the other side's file: the run would read what
 // it writes, until the disk is full.
 const StreamCase kSameFileStreams[] = {
@@ -85,6 +88,8 @@ struct FailureCase {
     const char* stdinRedirect;
     const char* reason;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 const FailureCase kFailures[] = {
     {"FolderAsInput", "{folder} {out.txt}", "</dev/null", "Is a directory"},

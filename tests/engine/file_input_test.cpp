@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 
 #include "channel_error.h"
@@ -32,6 +33,8 @@ struct ShrinkCase {
     std::size_t cutTo;
     int outcome;
 };
+
+void PrintTo(const ShrinkCase& c, std::ostream* os) { *os << c.name; }
 
 // Plain text of no markup, different at every position, so that a byte read
 // from the wrong place shows.
