@@ -1,4 +1,4 @@
-// Engine throughput on generated HTML shaped like real documentation pages:
+// Engine throughput, each kernel alone and the parallel engine, on generated HTML shaped like real documentation pages:
 // a tag every couple of dozen bytes, most bytes inside tags, quoted values
 // in most tags, short text runs and the odd entity. Output goes to memory,
 // so the figure is the engine's alone, without the file system.
@@ -11,6 +11,7 @@
 #include "conversion.h"
 #include "conversion_channels.h"
 #include "memory_stream.h"
+#include "kernel.h"
 
 namespace {
 
@@ -53,28 +54,52 @@ std::string generatePage(std::size_t size) {
     return page;
 }
 
-void convertPage(benchmark::State& state, bool includeLinks) {
-    const std::string page = generatePage(8 << 20);
+const std::string& page() {
+    static const std::string text = generatePage(32 << 20);
+    return text;
+}
+
+// The whole conversion as the program runs it, with the engine options given.
+void convertPage(benchmark::State& state, bool includeLinks, const detagger::EngineOptions& options) {
     std::size_t written = 0;
     for (auto _ : state) {
         detagger::ConversionChannels channels;
-        channels.attachInput(std::make_unique<detagger::MemorySource>(page));
+        channels.attachInput(std::make_unique<detagger::MemorySource>(page()));
         written = 0;
         channels.attachOutput(std::make_unique<CountingSink>(written));
         detagger::writeHeader(channels);
-        detagger::convertText(channels, includeLinks);
+        detagger::convertText(channels, includeLinks, options);
         channels.closeOutput();
         benchmark::DoNotOptimize(written);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(page.size()));
-    state.counters["out_ratio"] = static_cast<double>(written) / static_cast<double>(page.size());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(page().size()));
+    state.counters["out_ratio"] = static_cast<double>(written) / static_cast<double>(page().size());
 }
 
-void BM_ConvertWithLinks(benchmark::State& state) { convertPage(state, true); }
-void BM_ConvertWithoutLinks(benchmark::State& state) { convertPage(state, false); }
+void registerBenchmarks() {
+    for (const bool links : {true, false}) {
+        const std::string option = links ? "links" : "no_links";
+        for (detagger::Kernel kernel : {detagger::Kernel::Portable, detagger::Kernel::Sse2, detagger::Kernel::Avx2}) {
+            if (!detagger::kernelAvailable(kernel)) {
+                continue;
+            }
+            benchmark::RegisterBenchmark(("kernel_" + std::string(detagger::kernelName(kernel)) + "/" + option).c_str(),
+                                         [=](benchmark::State& state) { convertPage(state, links, {1, kernel}); })
+                ->Unit(benchmark::kMillisecond);
+        }
+        benchmark::RegisterBenchmark(("parallel_default_threads/" + option).c_str(),
+                                     [=](benchmark::State& state) { convertPage(state, links, {}); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
+}
 
 }  // namespace
 
-BENCHMARK(BM_ConvertWithLinks)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ConvertWithoutLinks)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    registerBenchmarks();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

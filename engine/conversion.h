@@ -4,8 +4,11 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
+
+#include "kernel.h"
 
 namespace detagger {
 
@@ -21,15 +24,26 @@ inline constexpr std::array<std::string_view, 3> kHeaderLines{
 
 void writeHeader(ConversionChannels& channels);
 
+// How the text is converted. The defaults are what the program runs; the
+// tests force each kernel and tiny chunks.
+struct EngineOptions {
+    // Threads for one document; 0 means one per processor this process may
+    // run on (capped), 1 the sequential engine.
+    unsigned threads = 0;
+    Kernel kernel = bestKernel();
+    // Piece of input that one thread converts at a time; 0 means the
+    // default. Inputs smaller than a few chunks are converted sequentially.
+    std::size_t chunkSize = 0;
+};
+
 // Converts the rest of the input into the output: tags vanish (their quoted
 // values become "[ value ]" notes when links are included), entities become
 // single bytes, everything else is copied. Returns at the end of the input.
 // Throws ChannelError when a read or write fails.
-void convertText(ConversionChannels& channels, bool includeLinks);
+void convertText(ConversionChannels& channels, bool includeLinks, const EngineOptions& options = {});
 
-// The same, one character at a time through atEnd/readChar/write: the plain
-// reference that convertText must match byte for byte.
-void convertTextByCharacter(ConversionChannels& channels, bool includeLinks);
+// The same on the calling thread alone, one input window at a time.
+void convertTextSequentially(ConversionChannels& channels, bool includeLinks, Kernel kernel = bestKernel());
 
 // Closes the input, then the output; throws when the output could not be
 // completely written. Both channels are closed afterwards either way.
@@ -37,6 +51,6 @@ void finishConversion(ConversionChannels& channels);
 
 // The whole run for a batch caller: the output header, the text, the
 // finishing steps, on channels that are already open.
-void convertOpenChannels(ConversionChannels& channels, bool includeLinks);
+void convertOpenChannels(ConversionChannels& channels, bool includeLinks, const EngineOptions& options = {});
 
 }  // namespace detagger

@@ -37,6 +37,7 @@ void ConversionChannels::attachOutput(std::unique_ptr<ByteSink> sink) {
 
 void ConversionChannels::closeInput() noexcept {
     m_source.reset();
+    m_inputStarted = false;
     m_window = {};
     m_readPos = 0;
 }
@@ -67,7 +68,16 @@ void ConversionChannels::writeLine(std::string_view text) {
     write("\r\n");
 }
 
+ByteSink& ConversionChannels::flushedOutput() {
+    flush();
+    if (!m_sink) {
+        throw ChannelError(kNoFile, "the output is not open");
+    }
+    return *m_sink;
+}
+
 bool ConversionChannels::refill() {
+    m_inputStarted = true;
     m_readPos = 0;
     m_window = m_source ? m_source->next(m_bufferSize) : std::string_view();
     return !m_window.empty();

@@ -56,6 +56,12 @@ public:
     bool inputOpen() const noexcept { return m_source != nullptr; }
     bool outputOpen() const noexcept { return m_sink != nullptr; }
 
+    // For an engine that reads and writes whole pieces itself: the source,
+    // while nothing of it has been read through the channel yet (null
+    // otherwise), and the sink, after everything buffered has gone to it.
+    ByteSource* untouchedInput() noexcept { return m_inputStarted ? nullptr : m_source.get(); }
+    ByteSink& flushedOutput();
+
     // True when no byte remains to be read. May refill the buffer, so it can
     // throw a read error.
     bool atEnd() {
@@ -130,6 +136,7 @@ private:
     std::unique_ptr<ByteSource> m_source;
     std::unique_ptr<ByteSink> m_sink;
     char m_current = '\0';
+    bool m_inputStarted = false;
 };
 
 }  // namespace detagger

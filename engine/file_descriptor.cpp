@@ -69,6 +69,34 @@ std::size_t readSome(int fd, char* data, std::size_t size, const std::string& pa
     }
 }
 
+bool canReadAt() noexcept {
+#ifdef _WIN32
+    return false;
+#else
+    return true;
+#endif
+}
+
+std::size_t readSomeAt(int fd, char* data, std::size_t size, unsigned long long offset, const std::string& path) {
+#ifdef _WIN32
+    (void)fd;
+    (void)data;
+    (void)size;
+    (void)offset;
+    throwSystemError(path, ENOSYS);
+#else
+    for (;;) {
+        const auto n = ::pread(fd, data, ioSize(size), static_cast<off_t>(offset));
+        if (n >= 0) {
+            return static_cast<std::size_t>(n);
+        }
+        if (errno != EINTR) {
+            throwSystemError(path, errno);
+        }
+    }
+#endif
+}
+
 void writeAll(int fd, const char* data, std::size_t size, const std::string& path) {
     while (size > 0) {
 #ifdef _WIN32
@@ -126,7 +154,7 @@ void closeQuietly(int fd) noexcept {
 #endif
 }
 
-bool regularFileRemaining(int fd, unsigned long long& remaining) noexcept {
+bool regularFileRemaining(int fd, unsigned long long& remaining, unsigned long long& startsAt) noexcept {
 #ifdef _WIN32
     struct _stat64 info {};
     if (::_fstat64(fd, &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG) {
@@ -145,6 +173,7 @@ bool regularFileRemaining(int fd, unsigned long long& remaining) noexcept {
         return false;
     }
     remaining = static_cast<unsigned long long>(size - position);
+    startsAt = static_cast<unsigned long long>(position);
     return true;
 }
 

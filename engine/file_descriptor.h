@@ -15,6 +15,10 @@ int open(const std::string& path, int flags);
 int tryOpen(const std::string& path, int flags) noexcept;
 // Reads at most `size` bytes; 0 only at the end of the input.
 std::size_t readSome(int fd, char* data, std::size_t size, const std::string& path);
+// Reads at most `size` bytes at `offset` without moving the position, where
+// the system has such a call (canReadAt() tells); 0 only past the end.
+bool canReadAt() noexcept;
+std::size_t readSomeAt(int fd, char* data, std::size_t size, unsigned long long offset, const std::string& path);
 void writeAll(int fd, const char* data, std::size_t size, const std::string& path);
 // Waits until the bytes written are on the device. A descriptor that cannot
 // be synchronised (a pipe, a terminal, /dev/null) has nothing to wait for.
@@ -28,6 +32,6 @@ void closeQuietly(int fd) noexcept;
 // True when the descriptor is open on a regular file; `remaining` is then
 // the number of bytes between its position and its end, as the system
 // reports its size at this moment.
-bool regularFileRemaining(int fd, unsigned long long& remaining) noexcept;
+bool regularFileRemaining(int fd, unsigned long long& remaining, unsigned long long& position) noexcept;
 
 }  // namespace detagger::descriptor

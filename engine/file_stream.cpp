@@ -34,7 +34,7 @@ class FileSource final : public ByteSource {
 public:
     FileSource(int fd, std::string name, bool owned) : m_fd(fd), m_name(std::move(name)), m_owned(owned) {
         unsigned long long remaining = 0;
-        if (descriptor::regularFileRemaining(fd, remaining)) {
+        if (descriptor::regularFileRemaining(fd, remaining, m_start)) {
             m_expected = remaining;
 #if defined(POSIX_FADV_SEQUENTIAL)
             ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
@@ -55,22 +55,58 @@ public:
         }
         const std::size_t n = descriptor::readSome(m_fd, m_buffer.data(), maxSize, m_name);
         m_bytesRead += n;
-        // The system's size can be 0 for files it makes up on reading, so
-        // only the reads tell where a file ends. A regular file that ends
-        // before the size it had when it was opened was cut short under us:
-        // what was read is not the document, and no conversion of it may
-        // pass for one.
-        if (n == 0 && m_expected && m_bytesRead < *m_expected) {
-            throw ChannelError(m_name, "the file changed while it was read");
+        if (n == 0) {
+            checkCompleteAt(m_bytesRead);
         }
         return {m_buffer.data(), n};
     }
+
+    std::size_t read(char* data, std::size_t size) override {
+        std::size_t filled = 0;
+        while (filled < size) {
+            const std::size_t n = descriptor::readSome(m_fd, data + filled, size - filled, m_name);
+            if (n == 0) {
+                checkCompleteAt(m_bytesRead + filled);
+                break;
+            }
+            filled += n;
+        }
+        m_bytesRead += filled;
+        return filled;
+    }
+
+    bool canReadAt() const override { return m_expected.has_value() && descriptor::canReadAt(); }
+    std::size_t readAt(std::uint64_t offset, char* data, std::size_t size) override {
+        std::size_t filled = 0;
+        while (filled < size) {
+            const std::size_t n = descriptor::readSomeAt(m_fd, data + filled, size - filled, m_start + offset + filled,
+                                                         m_name);
+            if (n == 0) {
+                checkCompleteAt(offset + filled);
+                break;
+            }
+            filled += n;
+        }
+        return filled;
+    }
+    std::optional<std::uint64_t> sizeAtOpen() const override { return m_expected; }
     const std::string& name() const override { return m_name; }
 
 private:
+    // The system's size can be 0 for files it makes up on reading, so only
+    // the reads tell where a file ends. A regular file that ends before the
+    // size it had when it was opened was cut short under us: what was read
+    // is not the document, and no conversion of it may pass for one.
+    void checkCompleteAt(unsigned long long end) const {
+        if (m_expected && end < *m_expected) {
+            throw ChannelError(m_name, "the file changed while it was read");
+        }
+    }
+
     int m_fd;
     std::string m_name;
     bool m_owned;
+    unsigned long long m_start = 0;
     // What a regular file held from its position onwards when it was opened.
     std::optional<unsigned long long> m_expected;
     unsigned long long m_bytesRead = 0;

@@ -2,6 +2,7 @@
 // hold (the tests, the fuzz target and the benchmark among them).
 #pragma once
 
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,16 @@ public:
         m_position += window.size();
         return window;
     }
+    bool canReadAt() const override { return true; }
+    std::size_t readAt(std::uint64_t offset, char* data, std::size_t size) override {
+        if (offset >= m_bytes.size()) {
+            return 0;
+        }
+        const std::string_view piece = m_bytes.substr(static_cast<std::size_t>(offset), size);
+        std::memcpy(data, piece.data(), piece.size());
+        return piece.size();
+    }
+    std::optional<std::uint64_t> sizeAtOpen() const override { return m_bytes.size(); }
     const std::string& name() const override { return m_name; }
 
 private:

@@ -14,6 +14,7 @@
 #include "conversion.h"
 #include "conversion_channels.h"
 #include "memory_stream.h"
+#include "reference_conversion.h"
 
 namespace {
 

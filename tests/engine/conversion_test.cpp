@@ -3,6 +3,7 @@
 #include <array>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "conversion_cases.h"
 #include "convert_in_memory.h"
@@ -12,7 +13,12 @@ namespace {
 
 // Buffers this small split every tag, note and entity across a refill.
 constexpr std::array<std::size_t, 5> kBufferSizes{ConversionChannels::kDefaultBufferSize, 1, 2, 3, 7};
-constexpr std::array<Path, 2> kPaths{Path::Fast, Path::ByCharacter};
+
+std::vector<Engine> windowedEngines() {
+    std::vector<Engine> engines = kernelEngines();
+    engines.push_back(kReference);
+    return engines;
+}
 
 std::string hex(std::string_view bytes) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -28,14 +34,21 @@ std::string hex(std::string_view bytes) {
 
 class ConversionTest : public ::testing::TestWithParam<ConversionCase> {};
 
-TEST_P(ConversionTest, WritesExpectedBodyWithEveryPathAndBufferSize) {
+TEST_P(ConversionTest, WritesExpectedBodyWithEveryKernelAndBufferSize) {
     const ConversionCase& c = GetParam();
-    for (Path path : kPaths) {
+    for (const Engine& engine : windowedEngines()) {
         for (std::size_t size : kBufferSizes) {
-            SCOPED_TRACE(std::string(pathName(path)) + " path, buffer " + std::to_string(size));
-            const std::string body = convertBody(c.input, c.includeLinks, path, size);
-            EXPECT_EQ(hex(body), hex(c.expected));
+            SCOPED_TRACE(engine.name() + ", buffer " + std::to_string(size));
+            EXPECT_EQ(hex(convertBody(c.input, c.includeLinks, engine, size)), hex(c.expected));
         }
+    }
+}
+
+TEST_P(ConversionTest, WritesExpectedBodyInParallelOverTinyChunks) {
+    const ConversionCase& c = GetParam();
+    for (const Engine& engine : parallelEngines()) {
+        SCOPED_TRACE(engine.name());
+        EXPECT_EQ(hex(convertBody(c.input, c.includeLinks, engine)), hex(c.expected));
     }
 }
 
@@ -92,8 +105,12 @@ TEST(ConversionHeader, BodyFollowsEmptyLineAndNothingIsAppended) {
 }
 
 // Byte soup over the characters that drive the states, so that every state
-// meets every kind of byte: both paths must write the same bytes.
+// meets every kind of byte: every engine must write what the reference does.
 TEST(ConversionPaths, AgreeOnGeneratedInput) {
+    std::vector<Engine> engines = kernelEngines();
+    for (const Engine& engine : parallelEngines()) {
+        engines.push_back(engine);
+    }
     constexpr std::string_view kAlphabet = "<>&;\"#xX09aeAEnbgcoTt \r\n\x80";
     std::mt19937 random(20261222);
     std::uniform_int_distribution<std::size_t> pick(0, kAlphabet.size() - 1);
@@ -105,9 +122,9 @@ TEST(ConversionPaths, AgreeOnGeneratedInput) {
         }
         const bool links = round % 2 == 0;
         const std::size_t size = kBufferSizes[static_cast<std::size_t>(round) % kBufferSizes.size()];
-        ASSERT_EQ(hex(convertBody(input, links, Path::Fast, size)),
-                  hex(convertBody(input, links, Path::ByCharacter)))
-            << "input: " << hex(input) << " links " << links << " buffer " << size;
+        const Engine& engine = engines[static_cast<std::size_t>(round) % engines.size()];
+        ASSERT_EQ(hex(convertBody(input, links, engine, size)), hex(convertBody(input, links, kReference)))
+            << engine.name() << ", input: " << hex(input) << " links " << links << " buffer " << size;
     }
 }
 

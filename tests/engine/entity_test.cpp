@@ -54,9 +54,8 @@ TEST(EntityDecoding, EveryGroupAndEntryWritesItsByte) {
         input.append(c.entity).append(";]");
         std::string expected = "[";
         expected.append(c.writes).append("]");
-        for (Path path : {Path::Fast, Path::ByCharacter}) {
-            EXPECT_EQ(convertBody(input, true, path), expected) << "&" << c.entity << "; on the "
-                                                                << pathName(path) << " path";
+        for (const Engine& engine : {kProduct, kReference}) {
+            EXPECT_EQ(convertBody(input, true, engine), expected) << "&" << c.entity << "; on the " << engine.name();
         }
     }
 }

@@ -1,32 +1,108 @@
-// Runs the engine over bytes held in memory, as the front ends run it over files.
+// Runs the engine over bytes held in memory, as the front ends run it over
+// files: through the per-character reference, any kernel alone, or the
+// parallel engine with chunks small enough to split every construct.
 #pragma once
 
 #include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "conversion.h"
 #include "conversion_channels.h"
 #include "memory_stream.h"
+#include "parallel_conversion.h"
+#include "reference_conversion.h"
 
 namespace detagger::testing {
 
-enum class Path { Fast, ByCharacter };
+// Memory read in order only, as standard input is: the parallel engine then
+// reads its chunks one after the other.
+class StreamSource final : public ByteSource {
+public:
+    explicit StreamSource(std::string_view bytes) : m_memory(bytes) {}
+    std::string_view next(std::size_t maxSize) override { return m_memory.next(maxSize); }
+    const std::string& name() const override { return m_memory.name(); }
 
-inline const char* pathName(Path path) { return path == Path::Fast ? "fast" : "by-character"; }
+private:
+    MemorySource m_memory;
+};
+
+struct Engine {
+    enum class Kind { ByCharacter, Sequential, Parallel, ParallelStream };
+    Kind kind;
+    Kernel kernel = Kernel::Portable;
+    unsigned threads = 1;
+    std::size_t chunkSize = 0;
+
+    std::string name() const {
+        switch (kind) {
+        case Kind::ByCharacter:
+            return "by-character";
+        case Kind::Sequential:
+            return std::string(kernelName(kernel)) + " kernel";
+        case Kind::Parallel:
+        case Kind::ParallelStream:
+            return std::string(kernelName(kernel)) + (kind == Kind::Parallel ? " parallel" : " parallel stream") +
+                   ", " + std::to_string(threads) + " threads, chunk " + std::to_string(chunkSize);
+        }
+        return {};
+    }
+};
+
+inline const Engine kReference{Engine::Kind::ByCharacter};
+inline const Engine kProduct{Engine::Kind::Sequential, bestKernel()};
+
+// Every kernel this machine can run, alone.
+inline std::vector<Engine> kernelEngines() {
+    std::vector<Engine> engines;
+    for (Kernel kernel : {Kernel::Portable, Kernel::Sse2, Kernel::Avx2}) {
+        if (kernelAvailable(kernel)) {
+            engines.push_back({Engine::Kind::Sequential, kernel});
+        }
+    }
+    return engines;
+}
+
+// The parallel engine at 1, 2 and 7 threads over chunks of a few bytes, so
+// that every case straddles chunk boundaries in every state, read by
+// position and as a stream.
+inline std::vector<Engine> parallelEngines() {
+    std::vector<Engine> engines;
+    for (unsigned threads : {1u, 2u, 7u}) {
+        for (std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}, std::size_t{64}}) {
+            engines.push_back({Engine::Kind::Parallel, bestKernel(), threads, chunk});
+        }
+    }
+    for (std::size_t chunk : {std::size_t{1}, std::size_t{5}}) {
+        engines.push_back({Engine::Kind::ParallelStream, bestKernel(), 3, chunk});
+    }
+    return engines;
+}
 
 // The body the engine writes for `input` (no header).
-inline std::string convertBody(std::string_view input, bool includeLinks, Path path = Path::Fast,
+inline std::string convertBody(std::string_view input, bool includeLinks, const Engine& engine = kProduct,
                                std::size_t bufferSize = ConversionChannels::kDefaultBufferSize) {
     std::string output;
     ConversionChannels channels(bufferSize);
-    channels.attachInput(std::make_unique<MemorySource>(input));
-    channels.attachOutput(std::make_unique<MemorySink>(output));
-    if (path == Path::Fast) {
-        convertText(channels, includeLinks);
+    if (engine.kind == Engine::Kind::ParallelStream) {
+        channels.attachInput(std::make_unique<StreamSource>(input));
     } else {
+        channels.attachInput(std::make_unique<MemorySource>(input));
+    }
+    channels.attachOutput(std::make_unique<MemorySink>(output));
+    switch (engine.kind) {
+    case Engine::Kind::ByCharacter:
         convertTextByCharacter(channels, includeLinks);
+        break;
+    case Engine::Kind::Sequential:
+        convertTextSequentially(channels, includeLinks, engine.kernel);
+        break;
+    case Engine::Kind::Parallel:
+    case Engine::Kind::ParallelStream:
+        convertText(channels, includeLinks, {engine.threads, engine.kernel, engine.chunkSize});
+        break;
     }
     finishConversion(channels);
     return output;

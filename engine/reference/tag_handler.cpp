@@ -9,15 +9,9 @@
 #include "tag_handler.h"
 
 #include "conversion_channels.h"
+#include "markup_bytes.h"
 
 namespace detagger {
-
-namespace {
-constexpr char kTagClose = '>';
-constexpr char kQuote = '"';
-constexpr std::string_view kNoteOpen = "[ ";
-constexpr std::string_view kNoteClose = " ]";
-}  // namespace
 
 StepEnd handleTag(ConversionChannels& channels, bool includeLinks) {
     for (;;) {

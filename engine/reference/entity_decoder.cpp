@@ -11,13 +11,12 @@
 
 #include "conversion_channels.h"
 #include "entity_tables.h"
+#include "markup_bytes.h"
 #include "numeric_reference.h"
 
 namespace detagger {
 
 namespace {
-
-constexpr char kSemicolon = ';';
 
 const entities::Group* groupFor(char lead) {
     for (const entities::Group& group : entities::kGroups) {

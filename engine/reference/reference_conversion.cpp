@@ -2,9 +2,11 @@
 // "&" to the entity decoder, and every other byte is copied. ">" and ";" mean
 // nothing here.
 
-#include "conversion.h"
+#include "reference_conversion.h"
+
 #include "conversion_channels.h"
 #include "entity_decoder.h"
+#include "markup_bytes.h"
 #include "tag_handler.h"
 
 namespace detagger {
@@ -16,9 +18,9 @@ void convertTextByCharacter(ConversionChannels& channels, bool includeLinks) {
         }
         const char c = channels.readChar();
         StepEnd end = StepEnd::Continue;
-        if (c == '<') {
+        if (c == kTagOpen) {
             end = handleTag(channels, includeLinks);
-        } else if (c == '&') {
+        } else if (c == kAmpersand) {
             end = decodeEntity(channels);
         } else {
             channels.write(c);

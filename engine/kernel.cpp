@@ -1,0 +1,114 @@
+// Choosing a kernel: at run time, from what the processor reports.
+
+#include "kernel.h"
+
+#include "conversion_state.h"
+#include "numeric_reference.h"
+
+#if defined(__x86_64__) || defined(_M_X64)
+#define DETAGGER_X86_64 1
+#if defined(_MSC_VER) && !defined(__clang__)
+#include <intrin.h>
+#endif
+#endif
+
+namespace detagger {
+
+char* convertPortable(const char*, const char*, char*, ConversionState&, bool);
+#ifdef DETAGGER_X86_64
+char* convertSse2(const char*, const char*, char*, ConversionState&, bool);
+#ifdef DETAGGER_HAVE_AVX2_KERNEL
+char* convertAvx2(const char*, const char*, char*, ConversionState&, bool);
+#endif
+#endif
+
+namespace {
+
+bool processorHasAvx2() {
+#if !defined(DETAGGER_X86_64) || !defined(DETAGGER_HAVE_AVX2_KERNEL)
+    return false;
+#elif defined(_MSC_VER) && !defined(__clang__)
+    // AVX2 needs the instructions (leaf 7) and the system saving the wide
+    // registers (OSXSAVE and XCR0 bits 1 and 2).
+    int info[4];
+    __cpuid(info, 1);
+    if ((info[2] & (1 << 27)) == 0 || (_xgetbv(0) & 6) != 6) {
+        return false;
+    }
+    __cpuidex(info, 7, 0);
+    return (info[1] & (1 << 5)) != 0;
+#else
+    return __builtin_cpu_supports("avx2") != 0;
+#endif
+}
+
+}  // namespace
+
+char* finishAtEnd(const ConversionState& state, char* out) {
+    if (state.mode == Mode::CodeDigits && state.codeHasDigits) {
+        if (const auto byte = byteForCode(state.codeValue)) {
+            *out++ = *byte;
+        }
+    }
+    return out;
+}
+
+bool kernelAvailable(Kernel kernel) {
+    switch (kernel) {
+    case Kernel::Portable:
+        return true;
+    case Kernel::Sse2:
+#ifdef DETAGGER_X86_64
+        return true;
+#else
+        return false;
+#endif
+    case Kernel::Avx2: {
+        static const bool available = processorHasAvx2();
+        return available;
+    }
+    }
+    return false;
+}
+
+Kernel bestKernel() {
+    if (kernelAvailable(Kernel::Avx2)) {
+        return Kernel::Avx2;
+    }
+    return kernelAvailable(Kernel::Sse2) ? Kernel::Sse2 : Kernel::Portable;
+}
+
+KernelFunction kernelFunction(Kernel kernel) {
+    switch (kernel) {
+    case Kernel::Portable:
+        break;
+    case Kernel::Sse2:
+#ifdef DETAGGER_X86_64
+        return convertSse2;
+#else
+        break;
+#endif
+    case Kernel::Avx2:
+#if defined(DETAGGER_X86_64) && defined(DETAGGER_HAVE_AVX2_KERNEL)
+        if (kernelAvailable(Kernel::Avx2)) {
+            return convertAvx2;
+        }
+#endif
+        return kernelFunction(Kernel::Sse2);
+    }
+    return convertPortable;
+}
+
+const char* kernelName(Kernel kernel) {
+    switch (kernel) {
+    case Kernel::Portable:
+        return "portable";
+    case Kernel::Sse2:
+        return "sse2";
+    case Kernel::Avx2:
+        return "avx2";
+    }
+    return "unknown";
+}
+
+}  // namespace detagger

@@ -1,0 +1,43 @@
+// The conversion kernels: the rules of the conversion run over a range of
+// bytes in memory, from any state to any state.
+//
+// Every kernel writes the same bytes; they differ only in how they find the
+// next byte that matters. Each classifies 64 input bytes at a time into bit
+// masks of "<", ">", '"' and "&", then moves from state to state by bit
+// operations on those masks and copies text runs with wide stores.
+#pragma once
+
+#include <cstddef>
+
+#include "conversion_state.h"
+
+namespace detagger {
+
+enum class Kernel {
+    Portable,  // plain C++, for every processor
+    Sse2,      // the x86-64 baseline
+    Avx2,
+};
+
+// Room a kernel may need past the bytes it reports as written: its wide
+// stores copy whole blocks and the caller overwrites the excess later.
+inline constexpr std::size_t kKernelOvershoot = 64;
+
+// The most output `size` input bytes can give (a quote writes two bytes),
+// plus the overshoot: what a caller must make room for.
+constexpr std::size_t kernelOutputBound(std::size_t size) { return 2 * size + kKernelOvershoot; }
+
+// Converts [begin, end) from `state`, writing at `out`; returns the end of
+// what it wrote and leaves `state` where the conversion stands after `end`.
+// Reads nothing outside [begin, end).
+using KernelFunction = char* (*)(const char* begin, const char* end, char* out, ConversionState& state,
+                                 bool includeLinks);
+
+// Whether this build and this processor can run the kernel.
+bool kernelAvailable(Kernel kernel);
+// The fastest kernel available here.
+Kernel bestKernel();
+KernelFunction kernelFunction(Kernel kernel);
+const char* kernelName(Kernel kernel);
+
+}  // namespace detagger
