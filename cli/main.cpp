@@ -1,6 +1,6 @@
 // detagger-cli: the engine's batch front end.
 //
-//   detagger-cli [--no-links] [--sync] INPUT OUTPUT
+//   detagger-cli [--no-links] [--sync] [--threads N] INPUT OUTPUT
 //
 // "-" as INPUT reads standard input, "-" as OUTPUT writes standard output.
 // A file OUTPUT appears only once it is complete: the text goes to a
@@ -33,12 +33,14 @@ const std::string kStandardInput = "standard input";
 const std::string kStandardOutput = "standard output";
 
 constexpr const char* kUsage =
-    "Usage: detagger-cli [--no-links] [--sync] INPUT OUTPUT\n"
+    "Usage: detagger-cli [--no-links] [--sync] [--threads N] INPUT OUTPUT\n"
     "Convert the HTML document INPUT (Windows-1252) into the text file OUTPUT.\n"
     "\n"
     "  --no-links   drop double-quoted values inside tags instead of writing\n"
     "               them as \"[ value ]\" notes\n"
     "  --sync       report success only once OUTPUT is on the device\n"
+    "  --threads N  convert on N threads, 1 to 64 (default: one per processor\n"
+    "               this process may run on)\n"
     "  --help       show this help and exit\n"
     "  --version    show the version and exit\n"
     "\n"
@@ -49,9 +51,22 @@ constexpr const char* kUsage =
 struct Options {
     bool includeLinks = true;
     detagger::Durability durability = detagger::Durability::Buffered;
+    detagger::EngineOptions engine;
     std::string input;
     std::string output;
 };
+
+bool parseThreads(const std::string& text, unsigned& threads) {
+    if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != std::string::npos) {
+        return false;
+    }
+    const auto value = static_cast<unsigned>(std::stoul(text));
+    if (value < 1 || value > 64) {
+        return false;
+    }
+    threads = value;
+    return true;
+}
 
 int usageError(const std::string& message) {
     std::fprintf(stderr, "detagger-cli: %s\n%s", message.c_str(), kUsage);
@@ -103,7 +118,7 @@ int convert(const Options& options) {
         } else {
             channels.attachOutput(detagger::openReplacingFileSink(options.output, options.durability));
         }
-        detagger::convertOpenChannels(channels, options.includeLinks);
+        detagger::convertOpenChannels(channels, options.includeLinks, options.engine);
     } catch (const detagger::ChannelError& error) {
         // Destroying the channels removes an unfinished temporary file.
         return fileError(error.path(), error.reason());
@@ -129,6 +144,11 @@ int run(int argc, char** argv) {
             options.includeLinks = false;
         } else if (!optionsEnded && argument == "--sync") {
             options.durability = detagger::Durability::Synced;
+        } else if (!optionsEnded && argument == "--threads") {
+            if (i + 1 == argc || !parseThreads(argv[i + 1], options.engine.threads)) {
+                return usageError("--threads needs a number from 1 to 64");
+            }
+            ++i;
         } else if (!optionsEnded && argument == "--") {
             optionsEnded = true;
         } else if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
