@@ -1,9 +1,13 @@
-// Runs the fast conversion path and the one-character-at-a-time reference on
-// the same bytes and requires identical output, then the whole run as the
-// front ends make it (header, text, finishing steps) and requires the header
-// followed by that same text. The first byte chooses the links option (bit
-// 0) and the channel buffer size (the rest), so windows of 1 to 128 bytes
-// split tags, notes and entities everywhere.
+// Holds every way of converting to the one-character-at-a-time reference:
+// each kernel over channel windows of any size, the parallel engine over
+// chunks down to a single byte on several threads, read by position and as a
+// stream, and the whole run as the front ends make it (header, text,
+// finishing steps). Any difference aborts.
+//
+// The first two bytes choose: bit 0 the links option; bits 1-7 the channel
+// buffer size (1 to 128); byte 2 the kernel (bits 0-1), the thread count
+// (bits 2-4, 1 to 8) and the chunk size (bits 5-7, 1 to 8 bytes, or 4 KiB
+// at 7).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,29 +17,59 @@
 
 #include "conversion.h"
 #include "conversion_channels.h"
+#include "kernel.h"
 #include "memory_stream.h"
 #include "reference_conversion.h"
 
 namespace {
 
-enum class Run { Reference, Fast, Whole };
+// Memory that can only be read in order, as standard input is.
+class StreamSource final : public detagger::ByteSource {
+public:
+    explicit StreamSource(std::string_view bytes) : m_memory(bytes) {}
+    std::string_view next(std::size_t maxSize) override { return m_memory.next(maxSize); }
+    const std::string& name() const override { return m_memory.name(); }
 
-std::string convert(std::string_view input, bool includeLinks, std::size_t bufferSize, Run run) {
+private:
+    detagger::MemorySource m_memory;
+};
+
+enum class Run { Reference, Sequential, Parallel, ParallelStream, Whole };
+
+struct Choice {
+    bool includeLinks;
+    std::size_t bufferSize;
+    detagger::Kernel kernel;
+    unsigned threads;
+    std::size_t chunkSize;
+};
+
+std::string convert(std::string_view input, const Choice& choice, Run run) {
     std::string output;
-    detagger::ConversionChannels channels(bufferSize);
-    channels.attachInput(std::make_unique<detagger::MemorySource>(input));
+    detagger::ConversionChannels channels(choice.bufferSize);
+    if (run == Run::ParallelStream) {
+        channels.attachInput(std::make_unique<StreamSource>(input));
+    } else {
+        channels.attachInput(std::make_unique<detagger::MemorySource>(input));
+    }
     channels.attachOutput(std::make_unique<detagger::MemorySink>(output));
+    const detagger::EngineOptions parallel{choice.threads, choice.kernel, choice.chunkSize};
     switch (run) {
     case Run::Reference:
-        detagger::convertTextByCharacter(channels, includeLinks);
+        detagger::convertTextByCharacter(channels, choice.includeLinks);
         detagger::finishConversion(channels);
         break;
-    case Run::Fast:
-        detagger::convertText(channels, includeLinks);
+    case Run::Sequential:
+        detagger::convertTextSequentially(channels, choice.includeLinks, choice.kernel);
+        detagger::finishConversion(channels);
+        break;
+    case Run::Parallel:
+    case Run::ParallelStream:
+        detagger::convertText(channels, choice.includeLinks, parallel);
         detagger::finishConversion(channels);
         break;
     case Run::Whole:
-        detagger::convertOpenChannels(channels, includeLinks);
+        detagger::convertOpenChannels(channels, choice.includeLinks, parallel);
         break;
     }
     return output;
@@ -50,19 +84,36 @@ std::string header() {
     return text + "\r\n";
 }
 
+detagger::Kernel kernelFor(unsigned bits) {
+    const detagger::Kernel wanted = bits == 0 ? detagger::Kernel::Portable
+                                    : bits == 1 ? detagger::Kernel::Sse2
+                                                : detagger::Kernel::Avx2;
+    return detagger::kernelAvailable(wanted) ? wanted : detagger::Kernel::Portable;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size == 0) {
+    if (size < 2) {
         return 0;
     }
-    const bool includeLinks = (data[0] & 1) != 0;
-    const std::size_t bufferSize = std::size_t{1} + (data[0] >> 1);
-    const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
-    const std::string reference = convert(input, includeLinks, bufferSize, Run::Reference);
-    if (convert(input, includeLinks, bufferSize, Run::Fast) != reference ||
-        convert(input, includeLinks, detagger::ConversionChannels::kDefaultBufferSize, Run::Fast) != reference ||
-        convert(input, includeLinks, bufferSize, Run::Whole) != header() + reference) {
+    const unsigned chunkBits = data[1] >> 5;
+    const Choice choice{
+        (data[0] & 1) != 0,
+        std::size_t{1} + (data[0] >> 1),
+        kernelFor(data[1] & 3u),
+        1u + ((data[1] >> 2) & 7u),
+        chunkBits == 7 ? std::size_t{4096} : std::size_t{1} + chunkBits,
+    };
+    const std::string_view input(reinterpret_cast<const char*>(data + 2), size - 2);
+    const std::string reference = convert(input, choice, Run::Reference);
+    Choice wholeWindows = choice;
+    wholeWindows.bufferSize = detagger::ConversionChannels::kDefaultBufferSize;
+    if (convert(input, choice, Run::Sequential) != reference ||
+        convert(input, wholeWindows, Run::Sequential) != reference ||
+        convert(input, choice, Run::Parallel) != reference ||
+        convert(input, choice, Run::ParallelStream) != reference ||
+        convert(input, choice, Run::Whole) != header() + reference) {
         std::abort();
     }
     return 0;

@@ -66,9 +66,31 @@ TEST_F(Cli, SameFileAsInputAndOutputIsRefusedUntouched) {
     EXPECT_EQ(readFile(page), "<b>keep me</b>");
 }
 
+// Large enough for several chunks, so that more than one thread converts it.
+TEST_F(Cli, EveryThreadCountWritesTheSameBytes) {
+    std::string page;
+    for (int i = 0; page.size() < (std::size_t{5} << 20); ++i) {
+        page += "<p class=\"c" + std::to_string(i % 7) + "\">Caf&eacute; &#" + std::to_string(i % 300) +
+                "; <a href=\"x>y\">z</a> & more; ";
+    }
+    const std::string in = writeFile("big.htm", page);
+    const std::string out = path("out.txt");
+    ASSERT_EQ(run("--threads 1 " + in + " " + out).status, 0);
+    const std::string sequential = readFile(out);
+    for (const std::string threads : {"2", "7"}) {
+        ASSERT_EQ(run("--threads " + threads + " " + in + " " + out).status, 0);
+        EXPECT_TRUE(readFile(out) == sequential) << threads << " threads, from the file";
+        const CliRun piped = run("--threads " + threads + " - -", in);
+        EXPECT_EQ(piped.status, 0);
+        EXPECT_TRUE(piped.out == sequential) << threads << " threads, through the standard streams";
+    }
+}
+
 TEST_F(Cli, UsageErrorsExitWithTwo) {
     for (const std::string& arguments : {std::string(), std::string("only-one"), std::string("a b c"),
-                                         std::string("--links a b")}) {
+                                         std::string("--links a b"), std::string("--threads 0 a b"),
+                                         std::string("--threads 65 a b"), std::string("--threads x a b"),
+                                         std::string("a b --threads")}) {
         const CliRun r = run(arguments);
         EXPECT_EQ(r.status, 2) << arguments;
         EXPECT_NE(r.err.find("Usage: detagger-cli"), std::string::npos) << arguments;

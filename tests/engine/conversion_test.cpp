@@ -130,3 +130,48 @@ TEST(ConversionPaths, AgreeOnGeneratedInput) {
 
 }  // namespace
 }  // namespace detagger::testing
+
+namespace detagger::testing {
+namespace {
+
+// Inputs where the first ">" after a chunk's start does not end markup: the
+// parallel engine's guess that the text state follows it is wrong, and the
+// chunk must be converted again from the real state. Every chunk size up to
+// the input's length puts a boundary at every position.
+struct GuessCase {
+    const char* name;
+    std::string_view input;
+    bool includeLinks;
+};
+
+void PrintTo(const GuessCase& c, std::ostream* os) { *os << c.name; }
+
+const GuessCase kWrongGuesses[] = {
+    {"close_inside_quoted_value", R"(<a href="x>y>z>w" title=">>">text</a> after <b c="d">)", kLinks},
+    {"close_inside_quoted_value_without_links", R"(<a title="x>y">z "q>r" <i>)", kNoLinks},
+    {"close_inside_entity_tail", "Tom & Jerry > Tweety > Spike; end <b>x</b> &gt> y;", kLinks},
+    {"close_inside_numeric_code", "&#12>34;x &#x4>1>42;y &#65>", kLinks},
+    {"close_after_lead_letter", "&a>b; &n>x; &#>9; <p>", kLinks},
+    {"close_in_text_and_value_alternating", R"(a>b<c d=">"e>f"g">h>i<j k="l>m)", kLinks},
+};
+
+class ParallelGuess : public ::testing::TestWithParam<GuessCase> {};
+
+TEST_P(ParallelGuess, WrongGuessesCostNoBytes) {
+    const GuessCase& c = GetParam();
+    const std::string expected = convertBody(c.input, c.includeLinks, kReference);
+    for (unsigned threads : {2u, 7u}) {
+        for (std::size_t chunk = 1; chunk <= c.input.size(); ++chunk) {
+            for (Engine::Kind kind : {Engine::Kind::Parallel, Engine::Kind::ParallelStream}) {
+                const Engine engine{kind, bestKernel(), threads, chunk};
+                ASSERT_EQ(hex(convertBody(c.input, c.includeLinks, engine)), hex(expected)) << engine.name();
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ParallelGuess, ::testing::ValuesIn(kWrongGuesses),
+                         [](const ::testing::TestParamInfo<GuessCase>& row) { return std::string(row.param.name); });
+
+}  // namespace
+}  // namespace detagger::testing
