@@ -78,6 +78,11 @@ int fileError(const std::string& path, const std::string& reason) {
     return kExitFileError;
 }
 
+int fileError(const detagger::ChannelError& error) {
+    std::fprintf(stderr, "detagger-cli: cannot %s\n", error.what());
+    return kExitFileError;
+}
+
 // Reading a file while writing it would convert the text's own output, or
 // (for a file OUTPUT, which is truncated or replaced) destroy the document
 // before it is read. Returns the name of the input that OUTPUT is, if any.
@@ -121,7 +126,7 @@ int convert(const Options& options) {
         detagger::convertOpenChannels(channels, options.includeLinks, options.engine);
     } catch (const detagger::ChannelError& error) {
         // Destroying the channels removes an unfinished temporary file.
-        return fileError(error.path(), error.reason());
+        return fileError(error);
     }
     return kExitConverted;
 }

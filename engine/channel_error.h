@@ -1,5 +1,6 @@
 // The one error the engine reports: a file that could not be opened, read,
-// written or closed, with its path and the operating system's reason.
+// written or closed, with its path, what was being done and the operating
+// system's reason.
 #pragma once
 
 #include <stdexcept>
@@ -7,23 +8,31 @@
 
 namespace detagger {
 
+enum class FileOperation { OpenForReading, OpenForWriting, Reading, Writing, Closing };
+
+// "open ... for reading", "write", ...: what was being done, as a verb
+// phrase around the file's name ("cannot " + phrase).
+std::string describe(FileOperation operation, const std::string& path);
+
 class ChannelError : public std::runtime_error {
 public:
-    ChannelError(std::string path, std::string reason)
-        : std::runtime_error(path + ": " + reason), m_path(std::move(path)),
-          m_reason(std::move(reason)) {}
+    ChannelError(std::string path, FileOperation operation, std::string reason)
+        : std::runtime_error(describe(operation, path) + ": " + reason), m_path(std::move(path)),
+          m_operation(operation), m_reason(std::move(reason)) {}
 
     // The file as the user named it ("standard input" for a stream).
     const std::string& path() const noexcept { return m_path; }
+    FileOperation operation() const noexcept { return m_operation; }
     // What went wrong, in the operating system's words.
     const std::string& reason() const noexcept { return m_reason; }
 
 private:
     std::string m_path;
+    FileOperation m_operation;
     std::string m_reason;
 };
 
 // Throws a ChannelError for `path` with the reason that errno gives.
-[[noreturn]] void throwSystemError(const std::string& path, int errorNumber);
+[[noreturn]] void throwSystemError(const std::string& path, FileOperation operation, int errorNumber);
 
 }  // namespace detagger

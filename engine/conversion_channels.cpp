@@ -71,7 +71,7 @@ void ConversionChannels::writeLine(std::string_view text) {
 ByteSink& ConversionChannels::flushedOutput() {
     flush();
     if (!m_sink) {
-        throw ChannelError(kNoFile, "the output is not open");
+        throw ChannelError(kNoFile, FileOperation::Writing, "the output is not open");
     }
     return *m_sink;
 }
@@ -95,7 +95,7 @@ void ConversionChannels::flush() {
         const std::size_t pending = m_writePos;
         m_writePos = 0;
         if (!m_sink) {
-            throw ChannelError(kNoFile, "the output is not open");
+            throw ChannelError(kNoFile, FileOperation::Writing, "the output is not open");
         }
         m_sink->write(m_output.data(), pending);
     }

@@ -45,10 +45,10 @@ int tryOpen(const std::string& path, int flags) noexcept {
     }
 }
 
-int open(const std::string& path, int flags) {
+int open(const std::string& path, int flags, FileOperation operation) {
     const int fd = tryOpen(path, flags);
     if (fd < 0) {
-        throwSystemError(path, -fd);
+        throwSystemError(path, operation, -fd);
     }
     return fd;
 }
@@ -64,7 +64,7 @@ std::size_t readSome(int fd, char* data, std::size_t size, const std::string& pa
             return static_cast<std::size_t>(n);
         }
         if (errno != EINTR) {
-            throwSystemError(path, errno);
+            throwSystemError(path, FileOperation::Reading, errno);
         }
     }
 }
@@ -83,7 +83,7 @@ std::size_t readSomeAt(int fd, char* data, std::size_t size, unsigned long long 
     (void)data;
     (void)size;
     (void)offset;
-    throwSystemError(path, ENOSYS);
+    throwSystemError(path, FileOperation::Reading, ENOSYS);
 #else
     for (;;) {
         const auto n = ::pread(fd, data, ioSize(size), static_cast<off_t>(offset));
@@ -91,7 +91,7 @@ std::size_t readSomeAt(int fd, char* data, std::size_t size, unsigned long long 
             return static_cast<std::size_t>(n);
         }
         if (errno != EINTR) {
-            throwSystemError(path, errno);
+            throwSystemError(path, FileOperation::Reading, errno);
         }
     }
 #endif
@@ -108,7 +108,7 @@ void writeAll(int fd, const char* data, std::size_t size, const std::string& pat
             if (errno == EINTR) {
                 continue;
             }
-            throwSystemError(path, errno);
+            throwSystemError(path, FileOperation::Writing, errno);
         }
         data += n;
         size -= static_cast<std::size_t>(n);
@@ -118,7 +118,7 @@ void writeAll(int fd, const char* data, std::size_t size, const std::string& pat
 void sync(int fd, const std::string& path) {
 #ifdef _WIN32
     if (::_commit(fd) != 0 && errno != EBADF) {
-        throwSystemError(path, errno);
+        throwSystemError(path, FileOperation::Writing, errno);
     }
 #else
     while (::fsync(fd) != 0) {
@@ -126,7 +126,7 @@ void sync(int fd, const std::string& path) {
             return;
         }
         if (errno != EINTR) {
-            throwSystemError(path, errno);
+            throwSystemError(path, FileOperation::Writing, errno);
         }
     }
 #endif
@@ -135,13 +135,13 @@ void sync(int fd, const std::string& path) {
 void close(int fd, const std::string& path) {
 #ifdef _WIN32
     if (::_close(fd) != 0) {
-        throwSystemError(path, errno);
+        throwSystemError(path, FileOperation::Closing, errno);
     }
 #else
     // The descriptor is gone after an interrupted close on this system;
     // closing again could close someone else's.
     if (::close(fd) != 0 && errno != EINTR) {
-        throwSystemError(path, errno);
+        throwSystemError(path, FileOperation::Closing, errno);
     }
 #endif
 }

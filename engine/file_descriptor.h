@@ -6,11 +6,13 @@
 #include <cstddef>
 #include <string>
 
+#include "channel_error.h"
+
 namespace detagger::descriptor {
 
 // Opens with the open(2) flags given, in binary mode, not inherited by
 // child processes; new files get mode 0666 less the umask.
-int open(const std::string& path, int flags);
+int open(const std::string& path, int flags, FileOperation operation);
 // The same without throwing: the descriptor, or minus the error number.
 int tryOpen(const std::string& path, int flags) noexcept;
 // Reads at most `size` bytes; 0 only at the end of the input.

@@ -24,8 +24,24 @@
 
 namespace detagger {
 
-void throwSystemError(const std::string& path, int errorNumber) {
-    throw ChannelError(path, std::strerror(errorNumber));
+void throwSystemError(const std::string& path, FileOperation operation, int errorNumber) {
+    throw ChannelError(path, operation, std::strerror(errorNumber));
+}
+
+std::string describe(FileOperation operation, const std::string& path) {
+    switch (operation) {
+    case FileOperation::OpenForReading:
+        return "open " + path + " for reading";
+    case FileOperation::OpenForWriting:
+        return "open " + path + " for writing";
+    case FileOperation::Reading:
+        return "read " + path;
+    case FileOperation::Writing:
+        return "write " + path;
+    case FileOperation::Closing:
+        return "close " + path;
+    }
+    return path;
 }
 
 namespace {
@@ -99,7 +115,7 @@ private:
     // is not the document, and no conversion of it may pass for one.
     void checkCompleteAt(unsigned long long end) const {
         if (m_expected && end < *m_expected) {
-            throw ChannelError(m_name, "the file changed while it was read");
+            throw ChannelError(m_name, FileOperation::Reading, "the file changed while it was read");
         }
     }
 
@@ -159,12 +175,12 @@ private:
 }  // namespace
 
 std::unique_ptr<ByteSource> openFileSource(const std::string& path) {
-    return std::make_unique<FileSource>(descriptor::open(path, O_RDONLY), path, true);
+    return std::make_unique<FileSource>(descriptor::open(path, O_RDONLY, FileOperation::OpenForReading), path, true);
 }
 
 std::unique_ptr<ByteSink> openFileSink(const std::string& path, Durability durability) {
-    return std::make_unique<FileSink>(descriptor::open(path, O_WRONLY | O_CREAT | O_TRUNC), path, true,
-                                      durability);
+    return std::make_unique<FileSink>(
+        descriptor::open(path, O_WRONLY | O_CREAT | O_TRUNC, FileOperation::OpenForWriting), path, true, durability);
 }
 
 std::unique_ptr<ByteSource> standardInputSource() {

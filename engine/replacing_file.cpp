@@ -148,11 +148,11 @@ private:
         std::error_code error;
         fs::rename(m_temporary, m_target, error);
         if (error) {
-            throw ChannelError(m_name, error.message());
+            throw ChannelError(m_name, FileOperation::Writing, error.message());
         }
 #else
         if (::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
-            throwSystemError(m_name, errno);
+            throwSystemError(m_name, FileOperation::Writing, errno);
         }
 #endif
     }
@@ -232,7 +232,7 @@ std::unique_ptr<ByteSink> openReplacingFileSink(const std::string& path, Durabil
         if ((exists && (temporary.fd == -EACCES || temporary.fd == -EPERM)) || temporary.fd == -ENAMETOOLONG) {
             return openFileSink(path, durability);
         }
-        throwSystemError(path, -temporary.fd);
+        throwSystemError(path, FileOperation::OpenForWriting, -temporary.fd);
     }
     if (exists) {
         copyAttributes(temporary.fd, target);

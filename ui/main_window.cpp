@@ -347,8 +347,26 @@ QString MainWindow::emptyFailedOutput() {
 }
 
 QString MainWindow::failureText(const detagger::ChannelError& error) {
-    return QFile::decodeName(error.path().c_str()) + QStringLiteral("\n") +
-           QString::fromLocal8Bit(error.reason().c_str());
+    const QString path = QFile::decodeName(error.path().c_str());
+    QString doing;
+    switch (error.operation()) {
+    case detagger::FileOperation::OpenForReading:
+        doing = QStringLiteral("Cannot open the file %1 for reading").arg(path);
+        break;
+    case detagger::FileOperation::OpenForWriting:
+        doing = QStringLiteral("Cannot open the file %1 for writing").arg(path);
+        break;
+    case detagger::FileOperation::Reading:
+        doing = QStringLiteral("Cannot read the file %1").arg(path);
+        break;
+    case detagger::FileOperation::Writing:
+        doing = QStringLiteral("Cannot write the file %1").arg(path);
+        break;
+    case detagger::FileOperation::Closing:
+        doing = QStringLiteral("Cannot close the file %1").arg(path);
+        break;
+    }
+    return doing + QStringLiteral(":\n") + QString::fromLocal8Bit(error.reason().c_str());
 }
 
 void MainWindow::reportFailure(const detagger::ChannelError& error) {

@@ -32,7 +32,7 @@ TEST_F(Cli, MissingInputFailsAndCreatesNoOutput) {
     const std::string out = path("out.txt");
     const CliRun r = run(missing + " " + out);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "detagger-cli: " + missing + ": No such file or directory\n");
+    EXPECT_EQ(r.err, "detagger-cli: cannot open " + missing + " for reading: No such file or directory\n");
     EXPECT_FALSE(std::filesystem::exists(out));
 }
 
@@ -40,13 +40,13 @@ TEST_F(Cli, UnwritableOutputFails) {
     const std::string target = path("no-folder/out.txt");
     const CliRun r = run(fixture("worked-example.htm") + " " + target);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "detagger-cli: " + target + ": No such file or directory\n");
+    EXPECT_EQ(r.err, "detagger-cli: cannot open " + target + " for writing: No such file or directory\n");
 }
 
 TEST_F(Cli, FailedWriteIsNoSuccess) {
     const CliRun r = run(fixture("worked-example.htm") + " /dev/full");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "detagger-cli: /dev/full: No space left on device\n");
+    EXPECT_EQ(r.err, "detagger-cli: cannot write /dev/full: No space left on device\n");
 
     const CliRun piped = run("- /dev/full", fixture("worked-example.htm"));
     EXPECT_EQ(piped.status, 1);

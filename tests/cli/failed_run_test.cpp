@@ -141,7 +141,7 @@ TEST_F(FailedRun, FullFileSystemLeavesOutputAsItWas) {
     const std::string kept = readFile(out);
     ::umount(small.c_str());
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "detagger-cli: " + out + ": No space left on device\n");
+    EXPECT_EQ(r.err, "detagger-cli: cannot write " + out + ": No space left on device\n");
     EXPECT_EQ(kept, "earlier");
     EXPECT_EQ(left, std::vector<std::string>{"out.txt"});
 }

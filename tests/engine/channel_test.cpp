@@ -28,7 +28,7 @@ ChannelError failure(Action action) {
         return error;
     }
     ADD_FAILURE() << "no ChannelError was thrown";
-    return ChannelError("", "");
+    return ChannelError("", FileOperation::Reading, "");
 }
 
 TEST_F(ChannelFiles, ConvertsFileToFileByteForByte) {
@@ -67,6 +67,7 @@ TEST_F(ChannelFiles, MissingInputNamesPathAndReason) {
     ConversionChannels channels;
     const ChannelError error = failure([&] { channels.openInput(missing); });
     EXPECT_EQ(error.path(), missing);
+    EXPECT_EQ(error.operation(), FileOperation::OpenForReading);
     EXPECT_EQ(error.reason(), "No such file or directory");
     EXPECT_FALSE(channels.inputOpen());
 }
@@ -76,6 +77,7 @@ TEST_F(ChannelFiles, OutputInMissingFolderNamesPathAndReason) {
     ConversionChannels channels;
     const ChannelError error = failure([&] { channels.openOutput(target); });
     EXPECT_EQ(error.path(), target);
+    EXPECT_EQ(error.operation(), FileOperation::OpenForWriting);
     EXPECT_EQ(error.reason(), "No such file or directory");
 }
 
@@ -107,6 +109,7 @@ TEST_F(ChannelFiles, ReadFailureNamesInput) {
     channels.openInput(folder);
     const ChannelError error = failure([&] { (void)channels.atEnd(); });
     EXPECT_EQ(error.path(), folder);
+    EXPECT_EQ(error.operation(), FileOperation::Reading);
     EXPECT_EQ(error.reason(), "Is a directory");
 }
 
@@ -117,6 +120,7 @@ TEST_F(ChannelFiles, FullDeviceFailsTheRunAtClose) {
     channels.openOutput("/dev/full");
     const ChannelError error = failure([&] { convertOpenChannels(channels, true); });
     EXPECT_EQ(error.path(), "/dev/full");
+    EXPECT_EQ(error.operation(), FileOperation::Writing);
     EXPECT_EQ(error.reason(), "No space left on device");
     EXPECT_FALSE(channels.outputOpen());
 }

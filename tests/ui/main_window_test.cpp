@@ -391,7 +391,8 @@ private slots:
         const QString missing = path("missing.htm");
         m_dialogs->choose(missing);
         click("Command1");
-        QCOMPARE(lastMessage(), missing + QStringLiteral("\nNo such file or directory"));
+        QCOMPARE(lastMessage(), QStringLiteral("Cannot open the file ") + missing +
+                                    QStringLiteral(" for reading:\nNo such file or directory"));
         QVERIFY(label("Label1").isEmpty());
         QVERIFY(m_window->commonDialog1().fileName.isEmpty());
         QCOMPARE(convertCaption(), QStringLiteral("&Convert  to "));
@@ -403,7 +404,8 @@ private slots:
         const QString target = path("no-folder/out.txt");
         m_dialogs->chooseToSave(target);
         click("Command2");
-        QCOMPARE(lastMessage(), target + QStringLiteral("\nNo such file or directory"));
+        QCOMPARE(lastMessage(), QStringLiteral("Cannot open the file ") + target +
+                                    QStringLiteral(" for writing:\nNo such file or directory"));
         QVERIFY(label("Label2").isEmpty());
         QVERIFY(m_window->commonDialog2().fileName.isEmpty());
     }
@@ -459,7 +461,8 @@ private slots:
         m_dialogs->forget();
         click("Command3");
         QCOMPARE(m_dialogs->messages().size(), std::size_t{1});
-        QCOMPARE(lastMessage(), in + QStringLiteral("\nNo such file or directory"));
+        QCOMPARE(lastMessage(), QStringLiteral("Cannot open the file ") + in +
+                                    QStringLiteral(" for reading:\nNo such file or directory"));
         QVERIFY(m_window->isEnabled());
     }
 
@@ -472,7 +475,8 @@ private slots:
         chooseBoth(in, out);
         QVERIFY(QFile::resize(in, 3 << 20));
         click("Command3");
-        QCOMPARE(lastMessage(), in + QStringLiteral("\nthe file changed while it was read\n\nThe output file ") + out +
+        QCOMPARE(lastMessage(), QStringLiteral("Cannot read the file ") + in +
+                                    QStringLiteral(":\nthe file changed while it was read\n\nThe output file ") + out +
                                     QStringLiteral(" has been emptied: the conversion did not complete."));
         QCOMPARE(QFileInfo(out).size(), 0);
         QVERIFY(m_window->isEnabled());
@@ -483,13 +487,13 @@ private slots:
         writeAll(in, kPage);
         chooseBoth(in, QStringLiteral("/dev/full"));
         click("Command3");
-        QCOMPARE(lastMessage(), QStringLiteral("/dev/full\nNo space left on device"));
+        QCOMPARE(lastMessage(), QStringLiteral("Cannot write the file /dev/full:\nNo space left on device"));
         QVERIFY(m_window->isEnabled());
         QVERIFY(QApplication::overrideCursor() == nullptr);
         // The next Convert tries afresh instead of writing to a closed channel.
         m_dialogs->forget();
         click("Command3");
-        QCOMPARE(lastMessage(), QStringLiteral("/dev/full\nNo space left on device"));
+        QCOMPARE(lastMessage(), QStringLiteral("Cannot write the file /dev/full:\nNo space left on device"));
     }
 };
 
