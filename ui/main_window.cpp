@@ -7,20 +7,16 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 
-#include <filesystem>
-#include <new>
-#include <system_error>
+#include <exception>
 
 #include "about_window.h"
-#include "conversion.h"
 #include "dialogs.h"
-#include "file_stream.h"
 #include "geometry.h"
 #include "help_line.h"
 #include "message_box.h"
-#include "same_file.h"
 #include "wrapping_button.h"
 
 namespace ui {
@@ -33,23 +29,36 @@ const QString kMessageTitle = QString::fromLatin1(platform::message_box::kApplic
 
 std::string nativePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-// The window takes no input and shows the busy cursor for as long as it
-// lives, however the work in its scope ends.
+// The window takes no input and shows the busy cursor until release() or
+// the end of the scope, however the work in it ends. Disabling a window
+// moves its focus on to the next control that can take it, so the control
+// that had it gets it back.
 class BusyWindow {
 public:
-    explicit BusyWindow(QWidget& window) : m_window(window) {
+    explicit BusyWindow(QWidget& window) : m_window(window), m_focus(window.focusWidget()) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         m_window.setEnabled(false);
     }
-    ~BusyWindow() {
-        m_window.setEnabled(true);
-        QApplication::restoreOverrideCursor();
-    }
+    ~BusyWindow() { release(); }
     BusyWindow(const BusyWindow&) = delete;
     BusyWindow& operator=(const BusyWindow&) = delete;
 
+    void release() const {
+        if (m_released) {
+            return;
+        }
+        m_released = true;
+        m_window.setEnabled(true);
+        if (m_focus != nullptr) {
+            m_focus->setFocus();
+        }
+        QApplication::restoreOverrideCursor();
+    }
+
 private:
     QWidget& m_window;
+    QPointer<QWidget> m_focus;
+    mutable bool m_released = false;
 };
 
 QLabel* borderedLabel(const char* name, QWidget* parent) {
@@ -171,15 +180,7 @@ void MainWindow::chooseInputFile() {
         m_commonDialog1.fileName = earlier;
         return;
     }
-    const QString path = m_commonDialog1.fileName;
-    if (refuseSameFile(path, Role::Input)) {
-        m_commonDialog1.fileName = earlier;
-        return;
-    }
-    m_channels.closeInput();
-    m_label1->setText(path);
-    openChosen(Role::Input, path);
-    updateConvertCaption();
+    choose(detagger::FileRole::Input, m_commonDialog1, earlier, m_label1);
 }
 
 void MainWindow::chooseOutputFile() {
@@ -191,14 +192,22 @@ void MainWindow::chooseOutputFile() {
         m_commonDialog2.fileName = earlier;
         return;
     }
-    const QString path = m_commonDialog2.fileName;
-    if (refuseSameFile(path, Role::Output)) {
-        m_commonDialog2.fileName = earlier;
+    choose(detagger::FileRole::Output, m_commonDialog2, earlier, m_label2);
+}
+
+// The dialog already holds the new path. A choice that is refused or fails
+// gives the dialog its earlier path back; the label and the caption change
+// only for a file that is open in its role.
+void MainWindow::choose(detagger::FileRole role, platform::CommonDialog& dialog, const QString& earlier,
+                        QLabel* label) {
+    const QString path = dialog.fileName;
+    const detagger::Outcome outcome = m_model.choose(role, nativePath(path));
+    if (outcome.kind != detagger::Outcome::Kind::Chosen) {
+        dialog.fileName = earlier;
+        report(outcome, role);
         return;
     }
-    closeOutputQuietly();
-    m_label2->setText(path);
-    openChosen(Role::Output, path);
+    label->setText(path);
     updateConvertCaption();
 }
 
@@ -207,143 +216,79 @@ void MainWindow::updateConvertCaption() {
                         QStringLiteral(" to ") + literalCaption(m_commonDialog2.fileName));
 }
 
-// Opening the output empties it, so one file in both roles would destroy the
-// document before it is read. The earlier choice of the role stays.
-bool MainWindow::refuseSameFile(const QString& candidate, Role role) {
-    const QString other = role == Role::Input ? m_label2->text() : m_label1->text();
-    if (other.isEmpty() || !detagger::sameFile(nativePath(candidate), nativePath(other))) {
-        return false;
-    }
-    const QString roleName = role == Role::Input ? QStringLiteral("output") : QStringLiteral("input");
-    m_dialogs.messageBox(candidate + QStringLiteral("\nis already chosen as the ") + roleName +
-                             QStringLiteral(" file. The input file and the output file must be different files."),
-                         platform::message_box::kOkOnly, kMessageTitle, this);
-    return true;
-}
-
-// A file that cannot be opened is not chosen: its label empties, so Convert
-// asks for a file instead of reading a closed channel.
-void MainWindow::openChosen(Role role, const QString& path) {
-    try {
-        if (role == Role::Input) {
-            m_channels.openInput(nativePath(path));
-        } else {
-            m_channels.openOutput(nativePath(path), detagger::Durability::Synced);
-        }
-    } catch (const detagger::ChannelError& error) {
-        if (role == Role::Input) {
-            m_label1->clear();
-            m_commonDialog1.fileName.clear();
-        } else {
-            m_label2->clear();
-            m_commonDialog2.fileName.clear();
-        }
-        reportFailure(error);
-    }
-}
-
-// Every run writes and closes its own output, so between runs a close has
-// nothing left to flush; after a failed run the first failure is the one
-// worth reporting.
-void MainWindow::closeOutputQuietly() {
-    try {
-        m_channels.closeOutput();
-    } catch (const detagger::ChannelError&) {
-    }
-}
-
-void MainWindow::closeChannels() {
-    m_channels.closeInput();
-    closeOutputQuietly();
-}
-
-bool MainWindow::reopenChannels() {
-    closeChannels();
-    const QString input = m_commonDialog1.fileName;
-    const QString output = m_commonDialog2.fileName;
-    if (input.isEmpty() || output.isEmpty()) {
-        return true;  // the checks that follow say what is missing
-    }
-    if (detagger::sameFile(nativePath(input), nativePath(output))) {
-        m_dialogs.messageBox(output + QStringLiteral("\nis now the same file as the input file ") + input +
-                                 QStringLiteral(". The input file and the output file must be different files."),
-                             platform::message_box::kOkOnly, kMessageTitle, this);
-        return false;
-    }
-    try {
-        m_channels.openInput(nativePath(input));
-        m_channels.openOutput(nativePath(output), detagger::Durability::Synced);
-        m_channelsSpent = false;
-        return true;
-    } catch (const detagger::ChannelError& error) {
-        m_channels.closeInput();
-        m_channelsSpent = true;
-        reportFailure(error);
-        return false;
-    }
-}
-
 void MainWindow::runConversion() {
-    if ((m_hasConverted || m_channelsSpent) && !reopenChannels()) {
-        return;
-    }
-    if (m_label1->text().isEmpty()) {
-        m_dialogs.messageBox(QStringLiteral("You must select an input file"), platform::message_box::kOkOnly,
-                             kMessageTitle, this);
-        return;
-    }
-    if (m_label2->text().isEmpty()) {
-        m_dialogs.messageBox(QStringLiteral("You must select an output file"), platform::message_box::kOkOnly,
-                             kMessageTitle, this);
-        return;
-    }
-
-    QString failure;
+    detagger::Outcome outcome;
     {
+        // The busy cursor, the disabled window and the focus all come back
+        // however the run ends.
         const BusyWindow busy(*this);
         try {
-            detagger::writeHeader(m_channels);
-            detagger::convertText(m_channels, m_check1->isChecked());
-            m_hasConverted = true;
-            detagger::finishConversion(m_channels);
-        } catch (const detagger::ChannelError& error) {
-            failure = failureText(error);
-        } catch (const std::bad_alloc&) {
-            failure = QStringLiteral("There is not enough memory to convert ") + m_label1->text() +
-                      QStringLiteral(".");
-        }
-        if (!failure.isEmpty()) {
-            m_channels.closeInput();
-            m_channels.discardOutput();
-            m_channelsSpent = true;
-            failure += emptyFailedOutput();
+            outcome = m_model.convert(m_check1->isChecked());
+        } catch (const std::exception& error) {
+            busy.release();
+            m_dialogs.messageBox(QStringLiteral("The conversion stopped: ") + QString::fromLocal8Bit(error.what()),
+                                 platform::message_box::kOkOnly, kMessageTitle, this);
+            return;
         }
     }
-    if (!failure.isEmpty()) {
-        m_dialogs.messageBox(failure, platform::message_box::kOkOnly, kMessageTitle, this);
-        return;
-    }
-    m_dialogs.messageBox(m_label1->text() + QStringLiteral(" was succesfully converted to ") + m_label2->text(),
-                         platform::message_box::kInformation, kMessageTitle, this);
+    report(outcome);
 }
 
-// Whatever a failed run wrote is the start of a conversion that will never
-// be finished; a file holding it would pass for a converted document.
-QString MainWindow::emptyFailedOutput() {
-    const QString output = m_commonDialog2.fileName;
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(std::filesystem::path(nativePath(output)), error)) {
-        return {};
+// Turns what the model did into the message the user reads; a choice or
+// run that went as asked says nothing, but for the completion message.
+void MainWindow::report(const detagger::Outcome& outcome, std::optional<detagger::FileRole> choosing) {
+    using Kind = detagger::Outcome::Kind;
+    const QString path = QFile::decodeName(outcome.path.c_str());
+    const QString other = QFile::decodeName(outcome.otherPath.c_str());
+    QString text;
+    int style = platform::message_box::kOkOnly;
+    switch (outcome.kind) {
+    case Kind::Chosen:
+        return;
+    case Kind::RefusedSameFile:
+        if (choosing) {
+            text = path + QStringLiteral("\nis already chosen as the ") +
+                   (*choosing == detagger::FileRole::Input ? QStringLiteral("output") : QStringLiteral("input")) +
+                   QStringLiteral(" file.");
+        } else {
+            text = path + QStringLiteral("\nis now the same file as the input file ") + other + QStringLiteral(".");
+        }
+        text += QStringLiteral(" The input file and the output file must be different files.");
+        break;
+    case Kind::Failed:
+        text = outcome.outOfMemory ? QStringLiteral("There is not enough memory to convert ") + path +
+                                         QStringLiteral(".")
+                                   : failureText(*outcome.error);
+        text += outputNote(outcome);
+        break;
+    case Kind::MissingInput:
+        text = QStringLiteral("You must select an input file");
+        break;
+    case Kind::MissingOutput:
+        text = QStringLiteral("You must select an output file");
+        break;
+    case Kind::Converted:
+        text = m_label1->text() + QStringLiteral(" was succesfully converted to ") + m_label2->text();
+        style = platform::message_box::kInformation;
+        break;
     }
-    try {
-        detagger::openFileSink(nativePath(output))->close();
-    } catch (const detagger::ChannelError& emptying) {
+    m_dialogs.messageBox(text, style, kMessageTitle, this);
+}
+
+QString MainWindow::outputNote(const detagger::Outcome& outcome) const {
+    const QString output = m_commonDialog2.fileName;
+    switch (outcome.output) {
+    case detagger::Outcome::Output::Untouched:
+        break;
+    case detagger::Outcome::Output::Emptied:
+        return QStringLiteral("\n\nThe output file ") + output +
+               QStringLiteral(" has been emptied: the conversion did not complete.");
+    case detagger::Outcome::Output::NotEmptied:
         return QStringLiteral("\n\nThe output file ") + output +
                QStringLiteral(" holds an unfinished conversion and could not be emptied: ") +
-               QString::fromLocal8Bit(emptying.reason().c_str());
+               QString::fromLocal8Bit(outcome.emptyingReason.c_str());
     }
-    return QStringLiteral("\n\nThe output file ") + output +
-           QStringLiteral(" has been emptied: the conversion did not complete.");
+    return {};
 }
 
 QString MainWindow::failureText(const detagger::ChannelError& error) {
@@ -367,10 +312,6 @@ QString MainWindow::failureText(const detagger::ChannelError& error) {
         break;
     }
     return doing + QStringLiteral(":\n") + QString::fromLocal8Bit(error.reason().c_str());
-}
-
-void MainWindow::reportFailure(const detagger::ChannelError& error) {
-    m_dialogs.messageBox(failureText(error), platform::message_box::kOkOnly, kMessageTitle, this);
 }
 
 void MainWindow::confirmQuit() {
@@ -398,7 +339,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::endProgram() {
-    closeChannels();
+    m_model.closeAll();
     if (m_about != nullptr) {
         m_about->hide();
     }

@@ -5,8 +5,10 @@
 
 #include <QWidget>
 
+#include <optional>
+
 #include "common_dialog.h"
-#include "conversion_channels.h"
+#include "conversion_model.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -49,24 +51,16 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    enum class Role { Input, Output };
-
     void buildControls();
-    bool refuseSameFile(const QString& candidate, Role role);
-    void openChosen(Role role, const QString& path);
-    bool reopenChannels();
-    void closeChannels();
-    void closeOutputQuietly();
-    void reportFailure(const detagger::ChannelError& error);
+    void choose(detagger::FileRole role, platform::CommonDialog& dialog, const QString& earlier, QLabel* label);
+    // `choosing` names the role when the outcome is that of a file choice.
+    void report(const detagger::Outcome& outcome, std::optional<detagger::FileRole> choosing = std::nullopt);
+    QString outputNote(const detagger::Outcome& outcome) const;
     static QString failureText(const detagger::ChannelError& error);
-    QString emptyFailedOutput();
     void endProgram();
 
     platform::Dialogs& m_dialogs;
-    detagger::ConversionChannels m_channels;
-    bool m_hasConverted = false;
-    // A run that failed leaves its channels closed; the next one re-opens.
-    bool m_channelsSpent = false;
+    detagger::ConversionModel m_model;
     platform::CommonDialog m_commonDialog1;
     platform::CommonDialog m_commonDialog2;
 

@@ -2,6 +2,7 @@
 // scripted file dialogs and message boxes. Runs on the offscreen platform.
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -387,27 +388,61 @@ private slots:
         QVERIFY(m_window->isVisible());
     }
 
-    void inputThatCannotBeOpenedIsNotChosen() {
-        const QString missing = path("missing.htm");
-        m_dialogs->choose(missing);
-        click("Command1");
-        QCOMPARE(lastMessage(), QStringLiteral("Cannot open the file ") + missing +
-                                    QStringLiteral(" for reading:\nNo such file or directory"));
-        QVERIFY(label("Label1").isEmpty());
-        QVERIFY(m_window->commonDialog1().fileName.isEmpty());
-        QCOMPARE(convertCaption(), QStringLiteral("&Convert  to "));
-        click("Command3");
-        QCOMPARE(lastMessage(), QStringLiteral("You must select an input file"));
+    // A choice that fails leaves the earlier choice of its role in place:
+    // label, dialog path, caption and open file.
+    void failedChoiceKeepsTheEarlierOne_data() {
+        QTest::addColumn<bool>("output");
+        QTest::addColumn<bool>("earlier");
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<QString>("message");
+        const QString missing = QStringLiteral("missing.htm");
+        const QString noFolder = QStringLiteral("no-folder/out.txt");
+        const QString folder = QStringLiteral("folder");
+        const QString cannotRead = QStringLiteral("Cannot open the file %1 for reading:\nNo such file or directory");
+        const QString cannotWrite = QStringLiteral("Cannot open the file %1 for writing:\n");
+        QTest::newRow("input missing, nothing chosen before") << false << false << missing << cannotRead;
+        QTest::newRow("input missing, earlier input kept") << false << true << missing << cannotRead;
+        QTest::newRow("output in a missing folder, nothing chosen before")
+            << true << false << noFolder << cannotWrite + QStringLiteral("No such file or directory");
+        QTest::newRow("output in a missing folder, earlier output kept")
+            << true << true << noFolder << cannotWrite + QStringLiteral("No such file or directory");
+        QTest::newRow("output is a folder, earlier output kept")
+            << true << true << folder << cannotWrite + QStringLiteral("Is a directory");
     }
 
-    void outputThatCannotBeOpenedIsNotChosen() {
-        const QString target = path("no-folder/out.txt");
-        m_dialogs->chooseToSave(target);
-        click("Command2");
-        QCOMPARE(lastMessage(), QStringLiteral("Cannot open the file ") + target +
-                                    QStringLiteral(" for writing:\nNo such file or directory"));
-        QVERIFY(label("Label2").isEmpty());
-        QVERIFY(m_window->commonDialog2().fileName.isEmpty());
+    void failedChoiceKeepsTheEarlierOne() {
+        QFETCH(bool, output);
+        QFETCH(bool, earlier);
+        QFETCH(QString, failing);
+        QFETCH(QString, message);
+        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("folder")));
+        const QString in = path("in.htm");
+        const QString out = path("out.txt");
+        writeAll(in, kPage);
+        if (earlier) {
+            chooseBoth(in, out);
+        }
+        const QString captionBefore = convertCaption();
+        const QString bad = m_dir->filePath(failing);
+        m_dialogs->forget();
+        if (output) {
+            m_dialogs->chooseToSave(bad);
+            click("Command2");
+        } else {
+            m_dialogs->choose(bad);
+            click("Command1");
+        }
+        QCOMPARE(lastMessage(), message.arg(bad));
+        QCOMPARE(convertCaption(), captionBefore);
+        const QString kept = earlier ? (output ? out : in) : QString();
+        QCOMPARE(label(output ? "Label2" : "Label1"), kept);
+        QCOMPARE(output ? m_window->commonDialog2().fileName : m_window->commonDialog1().fileName, kept);
+        if (earlier) {
+            // The earlier files are still open and convert as before.
+            click("Command3");
+            QCOMPARE(lastMessage(), in + QStringLiteral(" was succesfully converted to ") + out);
+            QCOMPARE(readAll(out), kHeader + QByteArray("Caf\xE9 [ menu.htm ]Menu"));
+        }
     }
 
     void sameFileInBothRolesIsRefused() {

@@ -1,0 +1,84 @@
+// The main window's rules without the window: choosing the two files,
+// refusing one file in both roles, re-opening after a run and the run
+// itself. Every operation returns what happened; the window only shows it.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "channel_error.h"
+#include "conversion.h"
+#include "conversion_channels.h"
+
+namespace detagger {
+
+enum class FileRole { Input, Output };
+
+struct Outcome {
+    enum class Kind {
+        Chosen,           // the file is open in its role and is the role's choice now
+        RefusedSameFile,  // the file is the one chosen for the other role
+        Failed,           // `error` says what failed; the earlier state stands
+        MissingInput,     // Convert with no input chosen
+        MissingOutput,    // Convert with an input but no output chosen
+        Converted,
+    };
+    // What became of the output of a run that failed after writing began.
+    enum class Output { Untouched, Emptied, NotEmptied };
+
+    static Outcome of(Kind kind, std::string path = {}, std::string otherPath = {}) {
+        Outcome outcome;
+        outcome.kind = kind;
+        outcome.path = std::move(path);
+        outcome.otherPath = std::move(otherPath);
+        return outcome;
+    }
+
+    Kind kind = Kind::Chosen;
+    std::string path;       // the file chosen, refused, or converted from
+    std::string otherPath;  // refused: the other role's file; converted: the output
+    std::optional<ChannelError> error;
+    bool outOfMemory = false;  // Failed because memory ran out (no `error` then)
+    Output output = Output::Untouched;
+    std::string emptyingReason;  // NotEmptied: why
+};
+
+class ConversionModel {
+public:
+    explicit ConversionModel(std::size_t bufferSize = ConversionChannels::kDefaultBufferSize)
+        : m_channels(bufferSize) {}
+
+    // Opens `path` in `role`: the input for reading, the output for writing
+    // (created or emptied now). The new file is opened first; only when
+    // that succeeds does the earlier file of the role close and give way.
+    Outcome choose(FileRole role, const std::string& path);
+
+    // One run. Once a run has completed or failed, both files are opened
+    // afresh first, so that the input is read from its first byte and the
+    // output replaced. Then the checks (an input and an output chosen), the
+    // header, the text and the finishing steps. A run that fails after the
+    // output was written empties it again, so that no cut-off text passes
+    // for a conversion. Outputs are synchronised to the device before the
+    // run counts as converted.
+    Outcome convert(bool includeLinks, const EngineOptions& options = {});
+
+    // Closes both files, as at the end of the program.
+    void closeAll() noexcept;
+
+    const std::string& chosen(FileRole role) const { return role == FileRole::Input ? m_input : m_output; }
+    bool hasConverted() const { return m_hasConverted; }
+
+private:
+    std::optional<Outcome> reopen();
+    Outcome failedRun(Outcome outcome);
+    void closeOutputQuietly() noexcept;
+
+    ConversionChannels m_channels;
+    std::string m_input;
+    std::string m_output;
+    bool m_hasConverted = false;
+    // A run that failed leaves its channels closed; the next one re-opens.
+    bool m_channelsSpent = false;
+};
+
+}  // namespace detagger

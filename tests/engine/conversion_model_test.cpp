@@ -1,0 +1,179 @@
+// The window's rules, run without a window: choosing, refusing one file in
+// both roles, re-opening after a run, failed choices and failed runs.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "conversion_model.h"
+#include "temp_folder.h"
+
+namespace detagger::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kPage = "<p>Caf&eacute; <a href=\"menu.htm\">Menu</a>";
+constexpr const char* kBody = "Caf\xE9 [ menu.htm ]Menu";
+const std::string kHeader =
+    "+-----------------------------------------------------------------+\r\n"
+    "|             Converted from HTML to text by Detagger             |\r\n"
+    "+-----------------------------------------------------------------+\r\n"
+    "\r\n";
+
+using Kind = Outcome::Kind;
+
+class Model : public TempFolder {
+protected:
+    ConversionModel model;
+};
+
+TEST_F(Model, ChoosingAgainTakesTheNewFileAndConvertReadsIt) {
+    const std::string first = writeFile("first.htm", "first");
+    const std::string second = writeFile("second.htm", kPage);
+    const std::string out = path("out.txt");
+    EXPECT_EQ(model.choose(FileRole::Input, first).kind, Kind::Chosen);
+    EXPECT_EQ(model.choose(FileRole::Output, out).kind, Kind::Chosen);
+    EXPECT_EQ(model.choose(FileRole::Input, second).kind, Kind::Chosen);
+    EXPECT_EQ(model.chosen(FileRole::Input), second);
+    const Outcome converted = model.convert(true);
+    EXPECT_EQ(converted.kind, Kind::Converted);
+    EXPECT_EQ(converted.path, second);
+    EXPECT_EQ(converted.otherPath, out);
+    EXPECT_EQ(readFile(out), kHeader + kBody);
+}
+
+TEST_F(Model, ChoosingTheOutputEmptiesItAtOnce) {
+    const std::string out = writeFile("out.txt", "earlier conversion");
+    EXPECT_EQ(model.choose(FileRole::Output, out).kind, Kind::Chosen);
+    EXPECT_EQ(fs::file_size(out), 0u);
+}
+
+TEST_F(Model, ChecksComeBeforeAnythingIsWritten) {
+    EXPECT_EQ(model.convert(true).kind, Kind::MissingInput);
+    const std::string out = path("out.txt");
+    ASSERT_EQ(model.choose(FileRole::Output, out).kind, Kind::Chosen);
+    EXPECT_EQ(model.convert(true).kind, Kind::MissingInput);
+    EXPECT_EQ(fs::file_size(out), 0u);
+
+    ConversionModel inputOnly;
+    ASSERT_EQ(inputOnly.choose(FileRole::Input, writeFile("in.htm", kPage)).kind, Kind::Chosen);
+    EXPECT_EQ(inputOnly.convert(true).kind, Kind::MissingOutput);
+    EXPECT_FALSE(inputOnly.hasConverted());
+}
+
+#ifndef _WIN32
+TEST_F(Model, OneFileInBothRolesIsRefusedEitherWay) {
+    const std::string page = writeFile("page.htm", kPage);
+    fs::create_symlink(page, path("alias.htm"));
+    for (const FileRole first : {FileRole::Input, FileRole::Output}) {
+        const FileRole second = first == FileRole::Input ? FileRole::Output : FileRole::Input;
+        ConversionModel fresh;
+        ASSERT_EQ(fresh.choose(first, first == FileRole::Input ? page : writeFile("out.txt", "")).kind,
+                  Kind::Chosen);
+        const std::string other = first == FileRole::Input ? path("alias.htm") : path("out.txt");
+        const Outcome refused = fresh.choose(second, other);
+        EXPECT_EQ(refused.kind, Kind::RefusedSameFile);
+        EXPECT_EQ(refused.path, other);
+        EXPECT_TRUE(fresh.chosen(second).empty());
+    }
+    EXPECT_EQ(readFile(page), kPage);
+}
+#endif
+
+TEST_F(Model, ConvertAgainReopensBothFiles) {
+    const std::string in = writeFile("in.htm", kPage);
+    const std::string out = path("out.txt");
+    model.choose(FileRole::Input, in);
+    model.choose(FileRole::Output, out);
+    ASSERT_EQ(model.convert(true).kind, Kind::Converted);
+    EXPECT_TRUE(model.hasConverted());
+    ASSERT_EQ(model.convert(true).kind, Kind::Converted);
+    EXPECT_EQ(readFile(out), kHeader + kBody) << "one header: the output was replaced";
+
+    const std::string next = writeFile("next.htm", "<b>next</b>");
+    model.choose(FileRole::Input, next);
+    ASSERT_EQ(model.convert(false).kind, Kind::Converted);
+    EXPECT_EQ(readFile(out), kHeader + "next");
+}
+
+#ifndef _WIN32
+TEST_F(Model, ReopenRefusesAnOutputThatBecameTheInput) {
+    const std::string in = writeFile("in.htm", kPage);
+    const std::string out = path("out.txt");
+    model.choose(FileRole::Input, in);
+    model.choose(FileRole::Output, out);
+    ASSERT_EQ(model.convert(true).kind, Kind::Converted);
+    fs::remove(out);
+    fs::create_symlink(in, out);
+    EXPECT_EQ(model.convert(true).kind, Kind::RefusedSameFile);
+    EXPECT_EQ(readFile(in), kPage);
+}
+
+TEST_F(Model, FailedRunIsReportedAgainOnTheNextConvert) {
+    model.choose(FileRole::Input, writeFile("in.htm", kPage));
+    model.choose(FileRole::Output, "/dev/full");
+    for (int run = 0; run < 2; ++run) {
+        const Outcome failed = model.convert(true);
+        ASSERT_EQ(failed.kind, Kind::Failed);
+        ASSERT_TRUE(failed.error.has_value());
+        EXPECT_EQ(failed.error->path(), "/dev/full");
+        EXPECT_EQ(failed.error->operation(), FileOperation::Writing);
+        EXPECT_EQ(failed.output, Outcome::Output::Untouched) << "a device is not emptied";
+    }
+}
+#endif
+
+TEST_F(Model, FailedRunEmptiesAnOutputItHadWritten) {
+    const std::string in = writeFile("in.htm", std::string(std::size_t{4} << 20, 'x'));
+    const std::string out = path("out.txt");
+    ConversionModel small(4096);
+    small.choose(FileRole::Input, in);
+    small.choose(FileRole::Output, out);
+    fs::resize_file(in, std::size_t{3} << 20);
+    const Outcome failed = small.convert(true, {1});
+    ASSERT_EQ(failed.kind, Kind::Failed);
+    EXPECT_EQ(failed.error->reason(), "the file changed while it was read");
+    EXPECT_EQ(failed.output, Outcome::Output::Emptied);
+    EXPECT_EQ(fs::file_size(out), 0u);
+}
+
+struct FailedChoice {
+    const char* name;
+    FileRole role;
+    const char* failing;  // inside the test folder
+    FileOperation operation;
+};
+
+void PrintTo(const FailedChoice& c, std::ostream* os) { *os << c.name; }
+
+class FailedChoices : public Model, public ::testing::WithParamInterface<FailedChoice> {};
+
+TEST_P(FailedChoices, KeepTheEarlierChoiceOpen) {
+    const FailedChoice& c = GetParam();
+    fs::create_directory(m_root / "folder");
+    const std::string in = writeFile("in.htm", kPage);
+    const std::string out = path("out.txt");
+    model.choose(FileRole::Input, in);
+    model.choose(FileRole::Output, out);
+    const std::string bad = path(c.failing);
+    const Outcome failed = model.choose(c.role, bad);
+    ASSERT_EQ(failed.kind, Kind::Failed);
+    EXPECT_EQ(failed.error->path(), bad);
+    EXPECT_EQ(failed.error->operation(), c.operation);
+    EXPECT_EQ(model.chosen(c.role), c.role == FileRole::Input ? in : out);
+    EXPECT_EQ(model.convert(true).kind, Kind::Converted);
+    EXPECT_EQ(readFile(out), kHeader + kBody);
+}
+
+const FailedChoice kFailedChoices[] = {
+    {"InputThatDoesNotExist", FileRole::Input, "missing.htm", FileOperation::OpenForReading},
+    {"OutputInAMissingFolder", FileRole::Output, "no-folder/out.txt", FileOperation::OpenForWriting},
+    {"OutputThatIsAFolder", FileRole::Output, "folder", FileOperation::OpenForWriting},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, FailedChoices, ::testing::ValuesIn(kFailedChoices),
+                         [](const ::testing::TestParamInfo<FailedChoice>& row) { return std::string(row.param.name); });
+
+}  // namespace
+}  // namespace detagger::testing
