@@ -166,6 +166,48 @@ private slots:
         QTRY_COMPARE(m_dialogs->shown().back().settings.dialogTitle, QStringLiteral("Save output file as"));
     }
 
+    // Whatever ends a run, the control that had the focus has it again: a
+    // second Space must convert again, not clear "Include links".
+    void runGivesTheFocusBack_data() {
+        QTest::addColumn<QString>("pressed");
+        QTest::addColumn<bool>("fails");
+        for (const char* pressed : {"mouse", "space", "return", "alt+c"}) {
+            for (const bool fails : {false, true}) {
+                QTest::newRow(qPrintable(QString::fromLatin1(pressed) + (fails ? " failed run" : " completed run")))
+                    << QString::fromLatin1(pressed) << fails;
+            }
+        }
+    }
+
+    void runGivesTheFocusBack() {
+        QFETCH(QString, pressed);
+        QFETCH(bool, fails);
+        const QString in = path("in.htm");
+        writeAll(in, kPage);
+        chooseBoth(in, fails ? QStringLiteral("/dev/full") : path("out.txt"));
+        m_dialogs->forget();
+        // An access key leaves the focus where it was; the others press the
+        // focused button.
+        QWidget* focused = control(pressed == QStringLiteral("alt+c") ? "Command2" : "Command3");
+        focused->setFocus();
+        QTRY_VERIFY(focused->hasFocus());
+        if (pressed == QStringLiteral("mouse")) {
+            click("Command3");
+        } else if (pressed == QStringLiteral("space")) {
+            QTest::keyClick(focused, Qt::Key_Space);
+        } else if (pressed == QStringLiteral("return")) {
+            QTest::keyClick(focused, Qt::Key_Return);
+        } else {
+            QTest::keyClick(m_window, Qt::Key_C, Qt::AltModifier);
+        }
+        QTRY_COMPARE(m_dialogs->messages().size(), std::size_t{1});
+        QCOMPARE(lastMessage().contains(QStringLiteral("succesfully")), !fails);
+        QVERIFY(m_window->isEnabled());
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+        QCOMPARE(QApplication::focusWidget(), focused);
+        QVERIFY(control<QCheckBox>("Check1")->isChecked());
+    }
+
     void choosingInputOpensAndNamesIt() {
         const QString in = path("page.htm");
         writeAll(in, kPage);
