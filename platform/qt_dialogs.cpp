@@ -92,11 +92,37 @@ bool QtDialogs::showSave(CommonDialog& dialog, QWidget* parent) {
     return showFileDialog(dialog, parent, QFileDialog::AcceptSave);
 }
 
+namespace {
+
+// A path has no spaces to wrap at, and a box with a long one grows wider
+// than the screen and cuts its end off. A zero-width space after each
+// separator, and within any run of 30 characters without one, lets the
+// text wrap there without showing anything more.
+QString wrappable(const QString& text) {
+    constexpr int kLongestRun = 30;
+    const QChar kBreak(0x200B);
+    QString result;
+    result.reserve(text.size() + text.size() / 8);
+    int run = 0;
+    for (const QChar c : text) {
+        result += c;
+        if (c.isSpace()) {
+            run = 0;
+        } else if (c == QLatin1Char('/') || c == QLatin1Char('\\') || ++run == kLongestRun) {
+            result += kBreak;
+            run = 0;
+        }
+    }
+    return result;
+}
+
+}  // namespace
+
 int QtDialogs::messageBox(const QString& prompt, int style, const QString& title, QWidget* parent) {
     using namespace message_box;
     QMessageBox box(parent);
     box.setWindowTitle(title.isEmpty() ? QString::fromLatin1(kApplicationTitle) : title);
-    box.setText(prompt);
+    box.setText(wrappable(prompt));
     box.setTextFormat(Qt::PlainText);
     switch (style & kIconMask) {
     case kQuestion:

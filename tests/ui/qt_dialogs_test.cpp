@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QLabel>
+#include <QScreen>
 
 #include <functional>
 
@@ -193,6 +195,34 @@ private slots:
                 QCOMPARE(defaultButton, noButton);
             }
         }
+    }
+
+    // Two long paths: the box stays on the screen and shows them whole,
+    // wrapped where they must be.
+    void longPathsWrapWithinTheScreen() {
+        const QString longPath = QStringLiteral("/home/user/") + QString(400, QLatin1Char('d')) + QStringLiteral(".htm");
+        const QString prompt = longPath + QStringLiteral(" was succesfully converted to ") + longPath;
+        QRect box;
+        QRect screen;
+        QString shown;
+        bool whole = false;
+        whenShown<QMessageBox>([&](QMessageBox* dialog) {
+            box = dialog->frameGeometry();
+            screen = dialog->screen()->availableGeometry();
+            auto* label = dialog->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            if (label != nullptr) {
+                shown = label->text().remove(QChar(0x200B));
+                whole = label->heightForWidth(label->width()) <= label->height() || !label->wordWrap();
+            }
+            dialog->button(QMessageBox::Ok)->click();
+        });
+        platform::QtDialogs dialogs;
+        dialogs.messageBox(prompt, platform::message_box::kInformation, QString(), nullptr);
+        QVERIFY2(screen.contains(box), qPrintable(QStringLiteral("box %1x%2 on a screen of %3x%4")
+                                                      .arg(box.width()).arg(box.height())
+                                                      .arg(screen.width()).arg(screen.height())));
+        QCOMPARE(shown, prompt);
+        QVERIFY(whole);
     }
 };
 
