@@ -1,4 +1,4 @@
-// The two channels of a conversion and the character read last.
+// The two channels of a conversion.
 //
 // Bytes in, bytes out: the input is read as it is stored and the output is
 // written exactly as passed in; line ends appear only where writeLine puts
@@ -67,13 +67,8 @@ public:
     bool atEnd() {
         return m_readPos == m_window.size() && !refill();
     }
-    // Reads the next byte and makes it the current character. Callers test
-    // atEnd first.
-    char readChar() {
-        m_current = m_window[m_readPos++];
-        return m_current;
-    }
-    char current() const noexcept { return m_current; }
+    // Reads the next byte. Callers test atEnd first.
+    char readChar() { return m_window[m_readPos++]; }
 
     void write(char c) {
         if (m_writePos == m_output.size()) {
@@ -104,12 +99,7 @@ public:
         }
         return m_window.substr(m_readPos);
     }
-    void consume(std::size_t count) {
-        m_readPos += count;
-        if (count > 0) {
-            m_current = m_window[m_readPos - 1];
-        }
-    }
+    void consume(std::size_t count) { m_readPos += count; }
     // Room for `size` more output bytes at the returned cursor; the caller
     // writes there directly and hands the advanced cursor to commitOutput.
     char* reserveOutput(std::size_t size) {
@@ -135,7 +125,6 @@ private:
     std::size_t m_writePos = 0;
     std::unique_ptr<ByteSource> m_source;
     std::unique_ptr<ByteSink> m_sink;
-    char m_current = '\0';
     bool m_inputStarted = false;
 };
 

@@ -37,8 +37,9 @@ AboutWindow::AboutWindow(QWidget* parent)
 }
 
 QString AboutWindow::creditLine() {
-    // Leading blanks, not an alignment, centre the credit on the first line;
-    // with the serif font here, 17 of them do (30 set it visibly right).
+    // Leading blanks, not an alignment, place the credit on the first line,
+    // so that it reads the same in any label width; with the serif font
+    // here, 17 of them bring it to the middle.
     constexpr int kLeadingBlanks = 17;
     return QString(kLeadingBlanks, QLatin1Char(' ')) + QStringLiteral("Detagger version 2.00 - 19") + QChar(0x00A9) +
            QStringLiteral("96");

@@ -1,5 +1,5 @@
-// Window and control geometry as the window definitions store it, in twips
-// (a twentieth of a point; 15 twips make one pixel at 96 dots per inch).
+// Window and control geometry in twips, the unit the layout was drawn in (a
+// twentieth of a point; 15 twips make one pixel at 96 dots per inch).
 #pragma once
 
 #include <QRect>

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -14,6 +13,7 @@
 
 #include "about_window.h"
 #include "dialogs.h"
+#include "start_folder.h"
 #include "geometry.h"
 #include "help_line.h"
 #include "message_box.h"
@@ -82,14 +82,6 @@ QPushButton* pushButton(QPushButton* button, const char* name, const char* capti
 }
 
 }  // namespace
-
-QString inputStartFolder() {
-#ifdef Q_OS_WIN
-    return QStringLiteral("c:\\");
-#else
-    return QDir::homePath();
-#endif
-}
 
 MainWindow::MainWindow(platform::Dialogs& dialogs, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -172,7 +164,7 @@ void MainWindow::buildControls() {
 }
 
 void MainWindow::chooseInputFile() {
-    m_commonDialog1.initDir = inputStartFolder();
+    m_commonDialog1.initDir = platform::openDialogStartFolder();
     const QString earlier = m_commonDialog1.fileName;
     const bool chosen = m_dialogs.showOpen(m_commonDialog1, this);
     m_commonDialog1.filterIndex = 1;

@@ -78,8 +78,4 @@ private:
     AboutWindow* m_about = nullptr;
 };
 
-// The folder the open dialog starts in: the root of drive C where there is
-// one, the user's home folder elsewhere.
-QString inputStartFolder();
-
 }  // namespace ui

@@ -18,6 +18,7 @@
 #include "about_window.h"
 #include "main_window.h"
 #include "scripted_dialogs.h"
+#include "start_folder.h"
 
 using testing_ui::ScriptedDialogs;
 using testing_ui::Shown;
@@ -220,7 +221,7 @@ private slots:
         QCOMPARE(shown.settings.filterIndex, 1);
         QCOMPARE(shown.settings.defaultExt, QStringLiteral("1"));
         QCOMPARE(shown.settings.flags, 0);
-        QCOMPARE(shown.settings.initDir, ui::inputStartFolder());
+        QCOMPARE(shown.settings.initDir, platform::openDialogStartFolder());
         QCOMPARE(label("Label1"), in);
         QCOMPARE(convertCaption(), QStringLiteral("&Convert ") + in + QStringLiteral(" to "));
         // The user's switch to another entry does not carry over.
