@@ -88,6 +88,60 @@ const ShrinkCase kShrinkCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, ShrinkingInput, ::testing::ValuesIn(kShrinkCases),
                          [](const ::testing::TestParamInfo<ShrinkCase>& row) { return std::string(row.param.name); });
 
+// A file read through many windows of the channel, or in chunks by several
+// threads with positioned reads, converts as the same bytes in memory do.
+using FileWindows = TempFolder;
+
+TEST_F(FileWindows, ManyWindowsAndChunksConvertAsInMemory) {
+    std::string page;
+    for (int i = 0; page.size() < 200000; ++i) {
+        page += "<p class=\"c" + std::to_string(i % 9) + "\">Caf&eacute; &#" + std::to_string(i % 400) +
+                "; <a href=\"x>y\">z</a> &amp more; a>b\r\n";
+    }
+    const std::string in = writeFile("page.htm", page);
+    for (const bool links : {true, false}) {
+        const std::string expected = convertBody(page, links, kReference);
+        for (const std::size_t window : {std::size_t{4096}, std::size_t{1000}}) {
+            std::string output;
+            ConversionChannels channels(window);
+            channels.openInput(in);
+            channels.attachOutput(std::make_unique<MemorySink>(output));
+            convertTextSequentially(channels, links);
+            finishConversion(channels);
+            EXPECT_TRUE(output == expected) << "windows of " << window << ", links " << links;
+        }
+        std::string output;
+        ConversionChannels channels;
+        channels.openInput(in);
+        channels.attachOutput(std::make_unique<MemorySink>(output));
+        convertText(channels, links, {4, bestKernel(), 3000});
+        finishConversion(channels);
+        EXPECT_TRUE(output == expected) << "chunks of 3000 on 4 threads, links " << links;
+    }
+}
+
+// In a child: the parallel engine on a file cut short after it was opened.
+[[noreturn]] void convertInChunksAfterCut(const std::string& in) {
+    try {
+        std::string output;
+        ConversionChannels channels;
+        channels.openInput(in);
+        channels.attachOutput(std::make_unique<MemorySink>(output));
+        std::filesystem::resize_file(in, 10000);
+        convertText(channels, true, {4, bestKernel(), 4096});
+        finishConversion(channels);
+    } catch (const ChannelError& error) {
+        std::_Exit(error.reason() == "the file changed while it was read" ? kReportedChange : kOtherOutcome);
+    }
+    std::_Exit(kConvertedWhole);
+}
+
+TEST_F(ShrinkingInput, ReadInChunksIsReportedToo) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string in = writeFile("in.htm", text(64 * 1024));
+    EXPECT_EXIT(convertInChunksAfterCut(in), ::testing::ExitedWithCode(kReportedChange), "");
+}
+
 // Files the system makes up when they are read report a size of 0; only
 // the reads tell how much they hold.
 TEST(FileInput, FileReportingSizeZeroIsReadToItsEnd) {
