@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 
 #include "geometry.h"
 
@@ -47,6 +48,11 @@ QString AboutWindow::creditLine() {
 
 void AboutWindow::showAbout() {
     show();
+    // The stored position can leave the window partly off a small or
+    // scaled screen; then it moves just enough to be seen whole.
+    if (const QScreen* screen = this->screen()) {
+        move(pos() + shiftIntoView(frameGeometry(), screen->availableGeometry()));
+    }
     raise();
     activateWindow();
     m_command1->setFocus();

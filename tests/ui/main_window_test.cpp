@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "about_window.h"
+#include "geometry.h"
 #include "main_window.h"
 #include "scripted_dialogs.h"
 #include "start_folder.h"
@@ -207,6 +208,22 @@ private slots:
         QVERIFY(QApplication::overrideCursor() == nullptr);
         QCOMPARE(QApplication::focusWidget(), focused);
         QVERIFY(control<QCheckBox>("Check1")->isChecked());
+    }
+
+    void windowMovesJustEnoughToBeSeen_data() {
+        QTest::addColumn<QRect>("frame");
+        QTest::addColumn<QPoint>("shift");
+        QTest::newRow("fits: stays") << QRect(110, 104, 448, 290) << QPoint(0, 0);
+        QTest::newRow("past the right edge") << QRect(700, 100, 200, 100) << QPoint(-100, 0);
+        QTest::newRow("past the bottom edge") << QRect(10, 550, 200, 100) << QPoint(0, -50);
+        QTest::newRow("off the top left") << QRect(-20, -5, 200, 100) << QPoint(20, 5);
+        QTest::newRow("larger than the screen: top left") << QRect(50, 50, 900, 700) << QPoint(-50, -50);
+    }
+
+    void windowMovesJustEnoughToBeSeen() {
+        QFETCH(QRect, frame);
+        QFETCH(QPoint, shift);
+        QCOMPARE(ui::shiftIntoView(frame, QRect(0, 0, 800, 600)), shift);
     }
 
     void choosingInputOpensAndNamesIt() {
