@@ -158,6 +158,7 @@ private slots:
     // An access key presses its button as a short animation, so the click
     // comes a moment later.
     void accessKeysPressTheirButtons() {
+        m_dialogs->expectMessage();
         QTest::keyClick(m_window, Qt::Key_C, Qt::AltModifier);
         QTRY_COMPARE(lastMessage(), QStringLiteral("You must select an input file"));
         m_dialogs->answer(platform::message_box::kAnswerNo);
@@ -193,6 +194,7 @@ private slots:
         QWidget* focused = control(pressed == QStringLiteral("alt+c") ? "Command2" : "Command3");
         focused->setFocus();
         QTRY_VERIFY(focused->hasFocus());
+        m_dialogs->expectMessage();
         if (pressed == QStringLiteral("mouse")) {
             click("Command3");
         } else if (pressed == QStringLiteral("space")) {
@@ -298,6 +300,7 @@ private slots:
     }
 
     void convertChecksChoicesFirst() {
+        m_dialogs->expectMessage();
         click("Command3");
         QCOMPARE(lastMessage(), QStringLiteral("You must select an input file"));
         QCOMPARE(m_dialogs->messages().back().style, 0);
@@ -307,6 +310,7 @@ private slots:
         writeAll(in, kPage);
         m_dialogs->choose(in);
         click("Command1");
+        m_dialogs->expectMessage();
         click("Command3");
         QCOMPARE(lastMessage(), QStringLiteral("You must select an output file"));
         QVERIFY(m_window->isEnabled());
@@ -319,6 +323,7 @@ private slots:
         writeAll(in, kPage);
         chooseBoth(in, out);
         for (int run = 0; run < 2; ++run) {
+            m_dialogs->expectMessage();
             click("Command3");
             QCOMPARE(readAll(out), kHeader + "Caf\xE9 [ menu.htm ]Menu");
             const Shown done = m_dialogs->messages().back();
@@ -334,6 +339,7 @@ private slots:
         m_dialogs->choose(second);
         click("Command1");
         control<QCheckBox>("Check1")->setChecked(false);
+        m_dialogs->expectMessage();
         click("Command3");
         QCOMPARE(readAll(out), kHeader + "x&y");
     }
@@ -345,6 +351,7 @@ private slots:
         QTest::mouseClick(control("Check1"), Qt::LeftButton);
         QVERIFY(!control<QCheckBox>("Check1")->isChecked());
         chooseBoth(in, out);
+        m_dialogs->expectMessage();
         click("Command3");
         QCOMPARE(readAll(out), kHeader + "Caf\xE9 Menu");
     }
@@ -487,9 +494,11 @@ private slots:
         m_dialogs->forget();
         if (output) {
             m_dialogs->chooseToSave(bad);
+            m_dialogs->expectMessage();
             click("Command2");
         } else {
             m_dialogs->choose(bad);
+            m_dialogs->expectMessage();
             click("Command1");
         }
         QCOMPARE(lastMessage(), message.arg(bad));
@@ -499,6 +508,7 @@ private slots:
         QCOMPARE(output ? m_window->commonDialog2().fileName : m_window->commonDialog1().fileName, kept);
         if (earlier) {
             // The earlier files are still open and convert as before.
+            m_dialogs->expectMessage();
             click("Command3");
             QCOMPARE(lastMessage(), in + QStringLiteral(" was succesfully converted to ") + out);
             QCOMPARE(readAll(out), kHeader + QByteArray("Caf\xE9 [ menu.htm ]Menu"));
@@ -514,6 +524,7 @@ private slots:
         click("Command1");
         for (const QString& output : {page, alias}) {
             m_dialogs->chooseToSave(output);
+            m_dialogs->expectMessage();
             click("Command2");
             QVERIFY(lastMessage().contains(QStringLiteral("already chosen as the input file")));
             QVERIFY(label("Label2").isEmpty());
@@ -525,6 +536,7 @@ private slots:
         m_dialogs->chooseToSave(out);
         click("Command2");
         m_dialogs->choose(out);
+        m_dialogs->expectMessage();
         click("Command1");
         QVERIFY(lastMessage().contains(QStringLiteral("already chosen as the output file")));
         QCOMPARE(label("Label1"), page);
@@ -536,10 +548,12 @@ private slots:
         const QString out = path("out.txt");
         writeAll(in, kPage);
         chooseBoth(in, out);
+        m_dialogs->expectMessage();
         click("Command3");
         QVERIFY(QFile::remove(out));
         QVERIFY(QFile::link(in, out));
         m_dialogs->forget();
+        m_dialogs->expectMessage();
         click("Command3");
         QVERIFY(lastMessage().contains(QStringLiteral("same file as the input")));
         QCOMPARE(readAll(in), kPage);
@@ -551,9 +565,11 @@ private slots:
         const QString out = path("out.txt");
         writeAll(in, kPage);
         chooseBoth(in, out);
+        m_dialogs->expectMessage();
         click("Command3");
         QVERIFY(QFile::remove(in));
         m_dialogs->forget();
+        m_dialogs->expectMessage();
         click("Command3");
         QCOMPARE(m_dialogs->messages().size(), std::size_t{1});
         QCOMPARE(lastMessage(), QStringLiteral("Cannot open the file ") + in +
@@ -569,6 +585,7 @@ private slots:
         writeAll(in, QByteArray(4 << 20, 'x'));
         chooseBoth(in, out);
         QVERIFY(QFile::resize(in, 3 << 20));
+        m_dialogs->expectMessage();
         click("Command3");
         QCOMPARE(lastMessage(), QStringLiteral("Cannot read the file ") + in +
                                     QStringLiteral(":\nthe file changed while it was read\n\nThe output file ") + out +
@@ -581,12 +598,14 @@ private slots:
         const QString in = path("in.htm");
         writeAll(in, kPage);
         chooseBoth(in, QStringLiteral("/dev/full"));
+        m_dialogs->expectMessage();
         click("Command3");
         QCOMPARE(lastMessage(), QStringLiteral("Cannot write the file /dev/full:\nNo space left on device"));
         QVERIFY(m_window->isEnabled());
         QVERIFY(QApplication::overrideCursor() == nullptr);
         // The next Convert tries afresh instead of writing to a closed channel.
         m_dialogs->forget();
+        m_dialogs->expectMessage();
         click("Command3");
         QCOMPARE(lastMessage(), QStringLiteral("Cannot write the file /dev/full:\nNo space left on device"));
     }

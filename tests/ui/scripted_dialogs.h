@@ -1,6 +1,8 @@
 // Dialogs whose answers a test scripts in advance, recording everything
 // shown. A dialog that appears with no answer scripted, or of another kind
-// than the next answer, is a failure that check() reports.
+// than the next answer, is a failure that problems() reports; so is a
+// scripted answer left unused. Message boxes are scripted too, so a test
+// cannot pass over a message it did not expect.
 #pragma once
 
 #include <QString>
@@ -30,6 +32,8 @@ public:
     void cancelOpen() { m_script.push_back({Shown::Kind::Open, QString(), 0, 0}); }
     void cancelSave() { m_script.push_back({Shown::Kind::Save, QString(), 0, 0}); }
     void answer(int reply) { m_script.push_back({Shown::Kind::Message, QString(), reply, 0}); }
+    // The next dialog is a message box, answered with OK.
+    void expectMessage() { answer(platform::message_box::kAnswerOk); }
 
     bool showOpen(platform::CommonDialog& dialog, QWidget*) override { return fileDialog(Shown::Kind::Open, dialog); }
     bool showSave(platform::CommonDialog& dialog, QWidget*) override { return fileDialog(Shown::Kind::Save, dialog); }
@@ -37,7 +41,7 @@ public:
     int messageBox(const QString& prompt, int style, const QString& title, QWidget*) override {
         m_shown.push_back({Shown::Kind::Message, {}, prompt, style, title});
         if (m_script.empty() || m_script.front().kind != Shown::Kind::Message) {
-            // Most messages only inform; their answer is OK.
+            m_problems << QStringLiteral("unscripted message box \"%1\"").arg(prompt);
             return platform::message_box::kAnswerOk;
         }
         const int reply = m_script.front().reply;
