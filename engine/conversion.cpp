@@ -21,22 +21,24 @@ void writeHeader(ConversionChannels& channels) {
     channels.writeLine();
 }
 
-void convertTextSequentially(ConversionChannels& channels, bool includeLinks, Kernel kernel) {
+void convertTextSequentially(ConversionChannels& channels, bool includeLinks, Kernel kernel,
+                             OutputEncoding encoding) {
     const KernelFunction convert = kernelFunction(kernel);
+    const ConversionRules rules{includeLinks, encoding};
     ConversionState state;
     for (std::string_view window = channels.unread(); !window.empty(); window = channels.unread()) {
         char* out = channels.reserveOutput(kernelOutputBound(window.size()));
-        out = convert(window.data(), window.data() + window.size(), out, state, includeLinks);
+        out = convert(window.data(), window.data() + window.size(), out, state, rules);
         channels.commitOutput(out);
         channels.consume(window.size());
     }
-    char* out = channels.reserveOutput(1);
-    channels.commitOutput(finishAtEnd(state, out));
+    char* out = channels.reserveOutput(kernelOutputBound(0));
+    channels.commitOutput(finishAtEnd(state, out, encoding));
 }
 
 void convertText(ConversionChannels& channels, bool includeLinks, const EngineOptions& options) {
     if (!convertTextInParallel(channels, includeLinks, options)) {
-        convertTextSequentially(channels, includeLinks, options.kernel);
+        convertTextSequentially(channels, includeLinks, options.kernel, options.encoding);
     }
 }
 

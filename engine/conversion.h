@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "kernel.h"
+#include "output_encoding.h"
 
 namespace detagger {
 
@@ -34,6 +35,8 @@ struct EngineOptions {
     // Piece of input that one thread converts at a time; 0 means the
     // default. Inputs smaller than a few chunks are converted sequentially.
     std::size_t chunkSize = 0;
+    // How entities and numeric references are written.
+    OutputEncoding encoding = OutputEncoding::Windows1252;
 };
 
 // Converts the rest of the input into the output: tags vanish (their quoted
@@ -43,7 +46,8 @@ struct EngineOptions {
 void convertText(ConversionChannels& channels, bool includeLinks, const EngineOptions& options = {});
 
 // The same on the calling thread alone, one input window at a time.
-void convertTextSequentially(ConversionChannels& channels, bool includeLinks, Kernel kernel = bestKernel());
+void convertTextSequentially(ConversionChannels& channels, bool includeLinks, Kernel kernel = bestKernel(),
+                             OutputEncoding encoding = OutputEncoding::Windows1252);
 
 // Closes the input, then the output; throws when the output could not be
 // completely written. Both channels are closed afterwards either way.

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "output_encoding.h"
+
 namespace detagger {
 
 enum class Mode : std::uint8_t {
@@ -32,8 +34,14 @@ struct ConversionState {
     bool inText() const { return mode == Mode::Text; }
 };
 
-// What the end of the input still writes: the byte of a numeric code whose
-// digits ran up to it. At most one byte, at `out`; returns the new end.
-char* finishAtEnd(const ConversionState& state, char* out);
+// What stays the same for a whole run.
+struct ConversionRules {
+    bool includeLinks = true;
+    OutputEncoding encoding = OutputEncoding::Windows1252;
+};
+
+// What the end of the input still writes: what a numeric code whose digits
+// ran up to it gives. At most 4 bytes, at `out`; returns the new end.
+char* finishAtEnd(const ConversionState& state, char* out, OutputEncoding encoding);
 
 }  // namespace detagger

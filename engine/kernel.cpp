@@ -14,11 +14,11 @@
 
 namespace detagger {
 
-char* convertPortable(const char*, const char*, char*, ConversionState&, bool);
+char* convertPortable(const char*, const char*, char*, ConversionState&, const ConversionRules&);
 #ifdef DETAGGER_X86_64
-char* convertSse2(const char*, const char*, char*, ConversionState&, bool);
+char* convertSse2(const char*, const char*, char*, ConversionState&, const ConversionRules&);
 #ifdef DETAGGER_HAVE_AVX2_KERNEL
-char* convertAvx2(const char*, const char*, char*, ConversionState&, bool);
+char* convertAvx2(const char*, const char*, char*, ConversionState&, const ConversionRules&);
 #endif
 #endif
 
@@ -44,11 +44,9 @@ bool processorHasAvx2() {
 
 }  // namespace
 
-char* finishAtEnd(const ConversionState& state, char* out) {
+char* finishAtEnd(const ConversionState& state, char* out, OutputEncoding encoding) {
     if (state.mode == Mode::CodeDigits && state.codeHasDigits) {
-        if (const auto byte = byteForCode(state.codeValue)) {
-            *out++ = *byte;
-        }
+        out = putCode(out, state.codeValue, encoding);
     }
     return out;
 }

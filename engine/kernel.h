@@ -21,17 +21,20 @@ enum class Kernel {
 
 // Room a kernel may need past the bytes it reports as written: its wide
 // stores copy whole blocks and the caller overwrites the excess later.
-inline constexpr std::size_t kKernelOvershoot = 64;
+// A numeric code can give 4 bytes for its last byte alone, so a short range
+// may write a few bytes more than twice its size before that.
+inline constexpr std::size_t kKernelOvershoot = 64 + 8;
 
-// The most output `size` input bytes can give (a quote writes two bytes),
-// plus the overshoot: what a caller must make room for.
+// The most output `size` input bytes can give (a quote writes two bytes; an
+// entity or a code no more than the bytes it takes, but for a code ended at
+// the start of a range), plus the overshoot: what a caller must make room for.
 constexpr std::size_t kernelOutputBound(std::size_t size) { return 2 * size + kKernelOvershoot; }
 
 // Converts [begin, end) from `state`, writing at `out`; returns the end of
 // what it wrote and leaves `state` where the conversion stands after `end`.
 // Reads nothing outside [begin, end).
 using KernelFunction = char* (*)(const char* begin, const char* end, char* out, ConversionState& state,
-                                 bool includeLinks);
+                                 const ConversionRules& rules);
 
 // Whether this build and this processor can run the kernel.
 bool kernelAvailable(Kernel kernel);

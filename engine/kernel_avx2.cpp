@@ -33,8 +33,9 @@ struct Avx2Classifier {
 
 }  // namespace
 
-char* convertAvx2(const char* begin, const char* end, char* out, ConversionState& state, bool includeLinks) {
-    return Machine<Avx2Classifier>::run(begin, end, out, state, includeLinks);
+char* convertAvx2(const char* begin, const char* end, char* out, ConversionState& state,
+                   const ConversionRules& rules) {
+    return Machine<Avx2Classifier>::run(begin, end, out, state, rules);
 }
 
 }  // namespace detagger

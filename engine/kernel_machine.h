@@ -26,6 +26,7 @@
 #include "kernel.h"
 #include "markup_bytes.h"
 #include "numeric_reference.h"
+#include "output_encoding.h"
 
 namespace detagger {
 namespace {
@@ -52,16 +53,11 @@ inline char* put(char* out, std::string_view text) {
     return out + text.size();
 }
 
-inline char* writeCode(const ConversionState& state, char* out) {
-    if (const auto byte = byteForCode(state.codeValue)) {
-        *out++ = *byte;
-    }
-    return out;
-}
 
 // One step of the entity decoder on input p < end: consumes at most the
 // bytes up to a lead letter, writes at most one byte.
-inline const char* entityStep(const char* p, const char* end, char*& out, ConversionState& state) {
+inline const char* entityStep(const char* p, const char* end, char*& out, ConversionState& state,
+                              OutputEncoding encoding) {
     switch (state.mode) {
     case Mode::EntityLead:
         for (; p < end; ++p) {
@@ -85,12 +81,12 @@ inline const char* entityStep(const char* p, const char* end, char*& out, Conver
         }
         return end;
     case Mode::EntitySingle:
-        *out++ = static_cast<char>(entities::kGroups[state.group].byte);
+        out = putEntityByte(out, entities::kGroups[state.group].byte, encoding);
         state.mode = Mode::EntityTail;
         return p;
     case Mode::EntitySecond:
         if (const std::uint8_t byte = entities::kSecondLetterByte[state.group][static_cast<std::uint8_t>(*p)]) {
-            *out++ = static_cast<char>(byte);
+            out = putEntityByte(out, byte, encoding);
         }
         state.mode = Mode::EntityTail;
         return p + 1;
@@ -114,7 +110,7 @@ inline const char* entityStep(const char* p, const char* end, char*& out, Conver
         // Any other byte ends the code and is dropped; only a semicolon
         // ends the reference.
         if (state.codeHasDigits) {
-            out = writeCode(state, out);
+            out = putCode(out, state.codeValue, encoding);
         }
         state.mode = *p == kSemicolon ? Mode::Text : Mode::CodeStart;
         return p + 1;
@@ -144,9 +140,9 @@ public:
     // wide copy from its last byte loads.
     static constexpr std::ptrdiff_t kReach = 128;
 
-    static char* run(const char* p, const char* end, char* out, ConversionState& state, bool includeLinks) {
+    static char* run(const char* p, const char* end, char* out, ConversionState& state, const ConversionRules& rules) {
         while (end - p >= kReach) {
-            p = block(p, 64, end, out, state, includeLinks);
+            p = block(p, 64, end, out, state, rules);
         }
         if (p < end) {
             // The last bytes go through a padded copy, so that the wide
@@ -158,7 +154,7 @@ public:
             const char* const paddedEnd = padded + rest;
             while (q < paddedEnd) {
                 const auto limit = static_cast<unsigned>(paddedEnd - q < 64 ? paddedEnd - q : 64);
-                q = block(q, limit, paddedEnd, out, state, includeLinks);
+                q = block(q, limit, paddedEnd, out, state, rules);
             }
         }
         return out;
@@ -171,7 +167,8 @@ private:
     // a state change comes every dozen bytes, and a direct jump is cheaper
     // than a trip through a dispatch that the processor cannot predict.
     static const char* block(const char* const b, const unsigned limit, const char* const end, char*& out,
-                             ConversionState& state, const bool includeLinks) {
+                             ConversionState& state, const ConversionRules& rules) {
+        const bool includeLinks = rules.includeLinks;
         BlockMasks masks = Classifier::classify(b);
         if (limit < 64) {
             const std::uint64_t valid = (std::uint64_t{1} << limit) - 1;
@@ -287,13 +284,13 @@ private:
     entity:
         while (pos < limit) {
             if (state.mode == Mode::EntityTail) {
-                const char* next = entityStep(b + pos, end, out, state);
+                const char* next = entityStep(b + pos, end, out, state, rules.encoding);
                 if (next >= b + limit) {
                     return next;
                 }
                 pos = static_cast<unsigned>(next - b);
             } else {
-                pos = static_cast<unsigned>(entityStep(b + pos, b + limit, out, state) - b);
+                pos = static_cast<unsigned>(entityStep(b + pos, b + limit, out, state, rules.encoding) - b);
             }
             if (state.mode == Mode::Text) {
                 goto text;

@@ -44,8 +44,9 @@ struct PortableClassifier {
 
 }  // namespace
 
-char* convertPortable(const char* begin, const char* end, char* out, ConversionState& state, bool includeLinks) {
-    return Machine<PortableClassifier>::run(begin, end, out, state, includeLinks);
+char* convertPortable(const char* begin, const char* end, char* out, ConversionState& state,
+                   const ConversionRules& rules) {
+    return Machine<PortableClassifier>::run(begin, end, out, state, rules);
 }
 
 }  // namespace detagger

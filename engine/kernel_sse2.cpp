@@ -39,8 +39,9 @@ struct Sse2Classifier {
 
 }  // namespace
 
-char* convertSse2(const char* begin, const char* end, char* out, ConversionState& state, bool includeLinks) {
-    return Machine<Sse2Classifier>::run(begin, end, out, state, includeLinks);
+char* convertSse2(const char* begin, const char* end, char* out, ConversionState& state,
+                   const ConversionRules& rules) {
+    return Machine<Sse2Classifier>::run(begin, end, out, state, rules);
 }
 
 }  // namespace detagger

@@ -57,9 +57,9 @@ struct Chunk {
 
 class Pipeline {
 public:
-    Pipeline(ByteSource& source, bool positioned, bool includeLinks, Kernel kernel, unsigned threads,
+    Pipeline(ByteSource& source, bool positioned, const ConversionRules& rules, Kernel kernel, unsigned threads,
              std::size_t chunkSize)
-        : m_source(source), m_positioned(positioned), m_includeLinks(includeLinks),
+        : m_source(source), m_positioned(positioned), m_rules(rules),
           m_convert(kernelFunction(kernel)), m_chunkSize(chunkSize), m_chunks(threads + 2) {
         for (Chunk& chunk : m_chunks) {
             chunk.input.allocate(chunkSize);
@@ -116,13 +116,13 @@ public:
                 sink.write(chunk.output.data(), chunk.outputLength);
                 state = chunk.endState;
             } else {
-                char* out = m_convert(data, data + chunk.head, m_headOutput.data(), state, m_includeLinks);
+                char* out = m_convert(data, data + chunk.head, m_headOutput.data(), state, m_rules);
                 if (state.inText()) {
                     sink.write(m_headOutput.data(), static_cast<std::size_t>(out - m_headOutput.data()));
                     sink.write(chunk.output.data(), chunk.outputLength);
                     state = chunk.endState;
                 } else {
-                    out = m_convert(data + chunk.head, data + chunk.length, out, state, m_includeLinks);
+                    out = m_convert(data + chunk.head, data + chunk.length, out, state, m_rules);
                     sink.write(m_headOutput.data(), static_cast<std::size_t>(out - m_headOutput.data()));
                 }
             }
@@ -210,7 +210,7 @@ private:
             chunk.head = close == nullptr ? chunk.length : static_cast<std::size_t>(static_cast<const char*>(close) - data) + 1;
         }
         ConversionState guess;
-        char* out = m_convert(data + chunk.head, data + chunk.length, chunk.output.data(), guess, m_includeLinks);
+        char* out = m_convert(data + chunk.head, data + chunk.length, chunk.output.data(), guess, m_rules);
         chunk.outputLength = static_cast<std::size_t>(out - chunk.output.data());
         chunk.endState = guess;
     }
@@ -234,7 +234,7 @@ private:
 
     ByteSource& m_source;
     const bool m_positioned;
-    const bool m_includeLinks;
+    const ConversionRules m_rules;
     const KernelFunction m_convert;
     const std::size_t m_chunkSize;
     std::vector<Chunk> m_chunks;
@@ -288,7 +288,8 @@ bool convertTextInParallel(ConversionChannels& channels, bool includeLinks, cons
         return false;
     }
 
-    Pipeline pipeline(*source, positioned, includeLinks, options.kernel, threads, chunkSize);
+    const ConversionRules rules{includeLinks, options.encoding};
+    Pipeline pipeline(*source, positioned, rules, options.kernel, threads, chunkSize);
     ByteSink& sink = channels.flushedOutput();
     if (!positioned && !pipeline.readFirstChunk()) {
         // A stream that ends within one chunk: nothing to share out.
@@ -296,15 +297,15 @@ bool convertTextInParallel(ConversionChannels& channels, bool includeLinks, cons
         ConversionState state;
         std::vector<char> output(kernelOutputBound(only.length));
         char* out = kernelFunction(options.kernel)(only.input.data(), only.input.data() + only.length,
-                                                   output.data(), state, includeLinks);
-        out = finishAtEnd(state, out);
+                                                   output.data(), state, rules);
+        out = finishAtEnd(state, out, options.encoding);
         sink.write(output.data(), static_cast<std::size_t>(out - output.data()));
         return true;
     }
     pipeline.start(threads, !positioned);
     const ConversionState end = pipeline.writeInOrder(sink);
-    char last[1];
-    sink.write(last, static_cast<std::size_t>(finishAtEnd(end, last) - last));
+    char last[kernelOutputBound(0)];
+    sink.write(last, static_cast<std::size_t>(finishAtEnd(end, last, options.encoding) - last));
     return true;
 }
 

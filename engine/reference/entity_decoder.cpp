@@ -13,6 +13,7 @@
 #include "entity_tables.h"
 #include "markup_bytes.h"
 #include "numeric_reference.h"
+#include "output_encoding.h"
 
 namespace detagger {
 
@@ -41,7 +42,20 @@ StepEnd consumeTail(ConversionChannels& channels) {
 // Codes follow one another: decimal digits, or hexadecimal ones after an "x".
 // The character that ends a code is dropped, and unless it is the semicolon
 // the next code starts right after it.
-StepEnd decodeNumeric(ConversionChannels& channels) {
+// Writes what an entity's byte or a code gives, as the encoding wants it.
+void writeEntityByte(ConversionChannels& channels, char byte, OutputEncoding encoding) {
+    char encoded[4];
+    const char* end = putEntityByte(encoded, static_cast<std::uint8_t>(byte), encoding);
+    channels.write(std::string_view(encoded, static_cast<std::size_t>(end - encoded)));
+}
+
+void writeCode(ConversionChannels& channels, std::uint32_t code, OutputEncoding encoding) {
+    char encoded[4];
+    const char* end = putCode(encoded, code, encoding);
+    channels.write(std::string_view(encoded, static_cast<std::size_t>(end - encoded)));
+}
+
+StepEnd decodeNumeric(ConversionChannels& channels, OutputEncoding encoding) {
     for (;;) {
         if (channels.atEnd()) {
             return StepEnd::Exhausted;
@@ -66,9 +80,7 @@ StepEnd decodeNumeric(ConversionChannels& channels) {
             c = channels.readChar();
         }
         if (hasDigits) {
-            if (const auto byte = byteForCode(value)) {
-                channels.write(*byte);
-            }
+            writeCode(channels, value, encoding);
         }
         // A code that ran into the end of the input has no terminator to test.
         if (channels.atEnd() && digitValue(c, base) >= 0) {
@@ -82,7 +94,7 @@ StepEnd decodeNumeric(ConversionChannels& channels) {
 
 }  // namespace
 
-StepEnd decodeEntity(ConversionChannels& channels) {
+StepEnd decodeEntity(ConversionChannels& channels, OutputEncoding encoding) {
     const entities::Group* group = nullptr;
     while (group == nullptr) {
         if (channels.atEnd()) {
@@ -97,7 +109,7 @@ StepEnd decodeEntity(ConversionChannels& channels) {
         if (channels.atEnd()) {
             return StepEnd::Exhausted;
         }
-        channels.write(static_cast<char>(group->byte));
+        writeEntityByte(channels, static_cast<char>(group->byte), encoding);
         break;
     case entities::GroupKind::TwoLetter: {
         if (channels.atEnd()) {
@@ -106,12 +118,12 @@ StepEnd decodeEntity(ConversionChannels& channels) {
         // The second letter is consumed whatever it is, a semicolon included.
         const auto at = group->secondLetters.find(channels.readChar());
         if (at != std::string_view::npos) {
-            channels.write(group->secondBytes[at]);
+            writeEntityByte(channels, group->secondBytes[at], encoding);
         }
         break;
     }
     case entities::GroupKind::Numeric:
-        return decodeNumeric(channels);
+        return decodeNumeric(channels, encoding);
     }
     return consumeTail(channels);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "output_encoding.h"
 #include "step_end.h"
 
 namespace detagger {
@@ -8,6 +9,6 @@ class ConversionChannels;
 
 // Consumes one character entity, its "&" already read, and writes its
 // replacement: at most one byte, or one byte per code of a numeric reference.
-StepEnd decodeEntity(ConversionChannels& channels);
+StepEnd decodeEntity(ConversionChannels& channels, OutputEncoding encoding = OutputEncoding::Windows1252);
 
 }  // namespace detagger

@@ -11,7 +11,7 @@
 
 namespace detagger {
 
-void convertTextByCharacter(ConversionChannels& channels, bool includeLinks) {
+void convertTextByCharacter(ConversionChannels& channels, bool includeLinks, OutputEncoding encoding) {
     for (;;) {
         if (channels.atEnd()) {
             return;
@@ -21,7 +21,7 @@ void convertTextByCharacter(ConversionChannels& channels, bool includeLinks) {
         if (c == kTagOpen) {
             end = handleTag(channels, includeLinks);
         } else if (c == kAmpersand) {
-            end = decodeEntity(channels);
+            end = decodeEntity(channels, encoding);
         } else {
             channels.write(c);
         }

@@ -3,10 +3,13 @@
 // for byte. The program never runs it.
 #pragma once
 
+#include "output_encoding.h"
+
 namespace detagger {
 
 class ConversionChannels;
 
-void convertTextByCharacter(ConversionChannels& channels, bool includeLinks);
+void convertTextByCharacter(ConversionChannels& channels, bool includeLinks,
+                            OutputEncoding encoding = OutputEncoding::Windows1252);
 
 }  // namespace detagger
