@@ -1,6 +1,6 @@
 // detagger-cli: the engine's batch front end.
 //
-//   detagger-cli [--no-links] [--sync] [--threads N] INPUT OUTPUT
+//   detagger-cli [--no-links] [--utf8] [--sync] [--threads N] INPUT OUTPUT
 //
 // "-" as INPUT reads standard input, "-" as OUTPUT writes standard output.
 // A file OUTPUT appears only once it is complete: the text goes to a
@@ -33,11 +33,13 @@ const std::string kStandardInput = "standard input";
 const std::string kStandardOutput = "standard output";
 
 constexpr const char* kUsage =
-    "Usage: detagger-cli [--no-links] [--sync] [--threads N] INPUT OUTPUT\n"
+    "Usage: detagger-cli [--no-links] [--utf8] [--sync] [--threads N] INPUT OUTPUT\n"
     "Convert the HTML document INPUT (Windows-1252) into the text file OUTPUT.\n"
     "\n"
     "  --no-links   drop double-quoted values inside tags instead of writing\n"
     "               them as \"[ value ]\" notes\n"
+    "  --utf8       the document is UTF-8: write entities and numeric references\n"
+    "               as UTF-8 characters (the rest is copied as it is)\n"
     "  --sync       report success only once OUTPUT is on the device\n"
     "  --threads N  convert on N threads, 1 to 64 (default: one per processor\n"
     "               this process may run on)\n"
@@ -147,6 +149,8 @@ int run(int argc, char** argv) {
         }
         if (!optionsEnded && argument == "--no-links") {
             options.includeLinks = false;
+        } else if (!optionsEnded && argument == "--utf8") {
+            options.engine.encoding = detagger::OutputEncoding::Utf8;
         } else if (!optionsEnded && argument == "--sync") {
             options.durability = detagger::Durability::Synced;
         } else if (!optionsEnded && argument == "--threads") {

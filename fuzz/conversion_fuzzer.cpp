@@ -4,10 +4,10 @@
 // stream, and the whole run as the front ends make it (header, text,
 // finishing steps). Any difference aborts.
 //
-// The first two bytes choose: bit 0 the links option; bits 1-7 the channel
-// buffer size (1 to 128); byte 2 the kernel (bits 0-1), the thread count
-// (bits 2-4, 1 to 8) and the chunk size (bits 5-7, 1 to 8 bytes, or 4 KiB
-// at 7).
+// The first two bytes choose: bit 0 the links option, bits 1-6 the channel
+// buffer size (1 to 64), bit 7 UTF-8 output; byte 2 the kernel (bits 0-1),
+// the thread count (bits 2-4, 1 to 8) and the chunk size (bits 5-7, 1 to 7
+// bytes, or 4 KiB at 7).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -38,6 +38,7 @@ enum class Run { Reference, Sequential, Parallel, ParallelStream, Whole };
 
 struct Choice {
     bool includeLinks;
+    detagger::OutputEncoding encoding;
     std::size_t bufferSize;
     detagger::Kernel kernel;
     unsigned threads;
@@ -53,14 +54,14 @@ std::string convert(std::string_view input, const Choice& choice, Run run) {
         channels.attachInput(std::make_unique<detagger::MemorySource>(input));
     }
     channels.attachOutput(std::make_unique<detagger::MemorySink>(output));
-    const detagger::EngineOptions parallel{choice.threads, choice.kernel, choice.chunkSize};
+    const detagger::EngineOptions parallel{choice.threads, choice.kernel, choice.chunkSize, choice.encoding};
     switch (run) {
     case Run::Reference:
-        detagger::convertTextByCharacter(channels, choice.includeLinks);
+        detagger::convertTextByCharacter(channels, choice.includeLinks, choice.encoding);
         detagger::finishConversion(channels);
         break;
     case Run::Sequential:
-        detagger::convertTextSequentially(channels, choice.includeLinks, choice.kernel);
+        detagger::convertTextSequentially(channels, choice.includeLinks, choice.kernel, choice.encoding);
         detagger::finishConversion(channels);
         break;
     case Run::Parallel:
@@ -100,7 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const unsigned chunkBits = data[1] >> 5;
     const Choice choice{
         (data[0] & 1) != 0,
-        std::size_t{1} + (data[0] >> 1),
+        (data[0] & 0x80) != 0 ? detagger::OutputEncoding::Utf8 : detagger::OutputEncoding::Windows1252,
+        std::size_t{1} + ((data[0] >> 1) & 0x3Fu),
         kernelFor(data[1] & 3u),
         1u + ((data[1] >> 2) & 7u),
         chunkBits == 7 ? std::size_t{4096} : std::size_t{1} + chunkBits,

@@ -20,6 +20,18 @@ TEST_F(Cli, ConvertsTheWorkedExampleByteForByte) {
     }
 }
 
+TEST_F(Cli, Utf8WritesEntitiesAsUtf8AndLeavesTheRest) {
+    const std::string in = writeFile("page.htm", "<p>Caf&eacute; \xE2\x82\xAC &#8212; &#150;</p>");
+    const std::string out = path("page.txt");
+    ASSERT_EQ(run("--utf8 " + in + " " + out).status, 0);
+    // The header is the same ASCII either way: three lines of 67 and an empty line.
+    constexpr std::size_t kHeaderSize = 3 * (67 + 2) + 2;
+    const std::string header = readFile(fixture("worked-example.txt")).substr(0, kHeaderSize);
+    EXPECT_EQ(readFile(out), header + "Caf\xC3\xA9 \xE2\x82\xAC \xE2\x80\x94 \xE2\x80\x93");
+    ASSERT_EQ(run(in + " " + out).status, 0);
+    EXPECT_EQ(readFile(out), header + "Caf\xE9 \xE2\x82\xAC \x97 \x96") << "without --utf8 nothing changes";
+}
+
 TEST_F(Cli, DashReadsStandardInputAndWritesStandardOutput) {
     const CliRun r = run("- -", fixture("worked-example.htm"));
     EXPECT_EQ(r.status, 0);

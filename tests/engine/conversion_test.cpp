@@ -175,3 +175,55 @@ INSTANTIATE_TEST_SUITE_P(Cases, ParallelGuess, ::testing::ValuesIn(kWrongGuesses
 
 }  // namespace
 }  // namespace detagger::testing
+
+namespace detagger::testing {
+namespace {
+
+// UTF-8 output: what entities and codes give is written as UTF-8 of the
+// Windows-1252 character (or, above 255, of the code itself); bytes of the
+// input pass as they are.
+const ConversionCase kUtf8Cases[] = {
+    {"utf8_single_letter_groups", "&lt;&gt;&quot;&amp;&nbsp;&szlig;&thorn;&THORN;&yacute;&Yacute;", kLinks,
+     "<>\"&\xC3\xB1\xC3\x9F\xC3\xBE\xC3\x9E\xC3\xBD\xC3\x9D"},
+    {"utf8_two_letter_groups", "&eacute;&Egrave;&ccedil;&copy;&auml;&Aring;&oslash;&uuml;&Icirc;&aelig;", kLinks,
+     "\xC3\xA9\xC3\x88\xC3\xA7\xC2\xA9\xC3\xA4\xC3\x85\xC3\xB8\xC3\xBC\xC3\x8E\xC3\xA6"},
+    {"utf8_surprising_first_letters", "&reg;&pound;&mdash;", kLinks, "\xC3\xA8\xC3\xB6"},
+    {"utf8_codes_up_to_255", "&#65;&#233;&#xE9;&#255;&#160;", kLinks, "A\xC3\xA9\xC3\xA9\xC3\xBF\xC2\xA0"},
+    {"utf8_codes_80_to_9f", "&#128;&#150;&#x97;&#159;", kLinks, "\xE2\x82\xAC\xE2\x80\x93\xE2\x80\x94\xC5\xB8"},
+    {"utf8_undefined_five", "&#129;&#141;&#143;&#144;&#157;", kLinks,
+     "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D"},
+    {"utf8_codes_above_255", "&#256;&#8212;&#x20AC;&#x1F600;&#1114111;", kLinks,
+     "\xC4\x80\xE2\x80\x94\xE2\x82\xAC\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF"},
+    {"utf8_surrogates_and_past_the_last_code", "a&#xD800;b&#57343;c&#x110000;d&#99999999;e", kLinks, "abcde"},
+    {"utf8_code_cut_by_the_end", "x&#8364", kLinks, "x\xE2\x82\xAC"},
+    {"utf8_input_bytes_pass_through", "caf\xC3\xA9 <b>\xE2\x82\xAC</b> \xF0\x9F\x98\x80", kNoLinks,
+     "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
+    {"utf8_quoted_values_stand_as_written", "<a href=\"&eacute;\xC3\xA9\">&eacute;</a>", kLinks,
+     "[ &eacute;\xC3\xA9 ]\xC3\xA9"},
+    {"utf8_quoted_values_dropped_without_links", "<a href=\"&eacute;\">&eacute;</a>", kNoLinks, "\xC3\xA9"},
+};
+
+class Utf8Output : public ::testing::TestWithParam<ConversionCase> {};
+
+TEST_P(Utf8Output, EveryPathWritesUtf8) {
+    const ConversionCase& c = GetParam();
+    std::vector<Engine> engines = windowedEngines();
+    for (const Engine& engine : parallelEngines()) {
+        engines.push_back(engine);
+    }
+    for (const Engine& engine : engines) {
+        for (std::size_t size : {ConversionChannels::kDefaultBufferSize, std::size_t{1}, std::size_t{3}}) {
+            SCOPED_TRACE(engine.name() + ", buffer " + std::to_string(size));
+            EXPECT_EQ(hex(convertBody(c.input, c.includeLinks, engine, size, OutputEncoding::Utf8)),
+                      hex(c.expected));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Utf8Output, ::testing::ValuesIn(kUtf8Cases),
+                         [](const ::testing::TestParamInfo<ConversionCase>& row) {
+                             return std::string(row.param.name);
+                         });
+
+}  // namespace
+}  // namespace detagger::testing

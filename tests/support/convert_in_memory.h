@@ -83,7 +83,8 @@ inline std::vector<Engine> parallelEngines() {
 
 // The body the engine writes for `input` (no header).
 inline std::string convertBody(std::string_view input, bool includeLinks, const Engine& engine = kProduct,
-                               std::size_t bufferSize = ConversionChannels::kDefaultBufferSize) {
+                               std::size_t bufferSize = ConversionChannels::kDefaultBufferSize,
+                               OutputEncoding encoding = OutputEncoding::Windows1252) {
     std::string output;
     ConversionChannels channels(bufferSize);
     if (engine.kind == Engine::Kind::ParallelStream) {
@@ -94,14 +95,14 @@ inline std::string convertBody(std::string_view input, bool includeLinks, const 
     channels.attachOutput(std::make_unique<MemorySink>(output));
     switch (engine.kind) {
     case Engine::Kind::ByCharacter:
-        convertTextByCharacter(channels, includeLinks);
+        convertTextByCharacter(channels, includeLinks, encoding);
         break;
     case Engine::Kind::Sequential:
-        convertTextSequentially(channels, includeLinks, engine.kernel);
+        convertTextSequentially(channels, includeLinks, engine.kernel, encoding);
         break;
     case Engine::Kind::Parallel:
     case Engine::Kind::ParallelStream:
-        convertText(channels, includeLinks, {engine.threads, engine.kernel, engine.chunkSize});
+        convertText(channels, includeLinks, {engine.threads, engine.kernel, engine.chunkSize, encoding});
         break;
     }
     finishConversion(channels);
