@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev
   xvfb xauth xdotool x11-utils
-  e2fsprogs
+  e2fsprogs mandoc
 )
 
 missing=()
