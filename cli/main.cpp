@@ -1,6 +1,7 @@
 // detagger-cli: the engine's batch front end.
 //
 //   detagger-cli [--no-links] [--utf8] [--sync] [--threads N] INPUT OUTPUT
+//   detagger-cli [--no-links] [--utf8] [--sync] [--threads N] [-r] -d DIR INPUT...
 //
 // "-" as INPUT reads standard input, "-" as OUTPUT writes standard output.
 // A file OUTPUT appears only once it is complete: the text goes to a
@@ -8,6 +9,7 @@
 // Exit status: 0 converted, 1 a file could not be opened, read or written
 // (or memory ran out), 2 the command line was not understood.
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -15,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "batch.h"
 #include "conversion.h"
 #include "conversion_channels.h"
 #include "detagger_version.h"
@@ -34,7 +37,9 @@ const std::string kStandardOutput = "standard output";
 
 constexpr const char* kUsage =
     "Usage: detagger-cli [--no-links] [--utf8] [--sync] [--threads N] INPUT OUTPUT\n"
-    "Convert the HTML document INPUT (Windows-1252) into the text file OUTPUT.\n"
+    "       detagger-cli [--no-links] [--utf8] [--sync] [--threads N] [-r] -d DIR INPUT...\n"
+    "Convert the HTML document INPUT (Windows-1252) into the text file OUTPUT,\n"
+    "or each INPUT into DIR/NAME.txt (NAME: its file name without its extension).\n"
     "\n"
     "  --no-links   drop double-quoted values inside tags instead of writing\n"
     "               them as \"[ value ]\" notes\n"
@@ -42,7 +47,10 @@ constexpr const char* kUsage =
     "               as UTF-8 characters (the rest is copied as it is)\n"
     "  --sync       report success only once OUTPUT is on the device\n"
     "  --threads N  convert on N threads, 1 to 64 (default: one per processor\n"
-    "               this process may run on)\n"
+    "               this process may run on); with -d, N files at a time\n"
+    "  -d DIR       write each INPUT's text into the folder DIR\n"
+    "  -r           with -d, convert every .htm and .html file below each\n"
+    "               folder among the INPUTs, mirroring its subfolders in DIR\n"
     "  --help       show this help and exit\n"
     "  --version    show the version and exit\n"
     "\n"
@@ -133,9 +141,31 @@ int convert(const Options& options) {
     return kExitConverted;
 }
 
+int runBatch(const Options& options, const std::string& folder, bool recursive, std::vector<std::string> inputs) {
+    if (inputs.empty()) {
+        return usageError("expected at least one INPUT after -d DIR");
+    }
+    if (std::find(inputs.begin(), inputs.end(), std::string(kStdio)) != inputs.end()) {
+        return usageError("- (standard input) has no name to give its text; convert it on its own");
+    }
+    cli::removeUnfinishedFilesOnInterrupt();
+    cli::BatchOptions batch;
+    batch.includeLinks = options.includeLinks;
+    batch.encoding = options.engine.encoding;
+    batch.durability = options.durability;
+    batch.recursive = recursive;
+    batch.threads = options.engine.threads;
+    batch.folder = folder;
+    batch.inputs = std::move(inputs);
+    return cli::runBatch(batch);
+}
+
 int run(int argc, char** argv) {
     Options options;
     std::vector<std::string> files;
+    std::string folder;
+    bool batch = false;
+    bool recursive = false;
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
@@ -158,6 +188,14 @@ int run(int argc, char** argv) {
                 return usageError("--threads needs a number from 1 to 64");
             }
             ++i;
+        } else if (!optionsEnded && argument == "-d") {
+            if (i + 1 == argc || argv[i + 1][0] == '\0') {
+                return usageError("-d needs a folder");
+            }
+            folder = argv[++i];
+            batch = true;
+        } else if (!optionsEnded && argument == "-r") {
+            recursive = true;
         } else if (!optionsEnded && argument == "--") {
             optionsEnded = true;
         } else if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
@@ -165,6 +203,12 @@ int run(int argc, char** argv) {
         } else {
             files.push_back(argument);
         }
+    }
+    if (batch) {
+        return runBatch(options, folder, recursive, files);
+    }
+    if (recursive) {
+        return usageError("-r goes with -d DIR");
     }
     if (files.size() != 2) {
         return usageError("expected INPUT and OUTPUT");

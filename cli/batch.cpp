@@ -1,0 +1,338 @@
+#include "batch.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <set>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include "channel_error.h"
+#include "conversion_channels.h"
+#include "parallel_conversion.h"
+#include "replacing_file.h"
+
+namespace cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Job {
+    fs::path input;
+    fs::path output;
+    std::uintmax_t size = 0;
+};
+
+// Reports go to standard error one whole line at a time, whichever thread
+// writes them, and first clear the progress line if one is showing.
+class Reporter {
+public:
+    void fail(const std::string& message) {
+        const std::lock_guard lock(m_mutex);
+        clearProgressLocked();
+        std::fprintf(stderr, "detagger-cli: %s\n", message.c_str());
+        m_failures = true;
+    }
+    void progress(const std::string& line) {
+        const std::lock_guard lock(m_mutex);
+        std::fprintf(stderr, "\r%s\033[K", line.c_str());
+        m_progressShown = true;
+    }
+    void clearProgress() {
+        const std::lock_guard lock(m_mutex);
+        clearProgressLocked();
+    }
+    bool failures() const { return m_failures; }
+
+private:
+    void clearProgressLocked() {
+        if (m_progressShown) {
+            std::fputs("\r\033[K", stderr);
+            m_progressShown = false;
+        }
+    }
+
+    std::mutex m_mutex;
+    bool m_progressShown = false;
+    bool m_failures = false;
+};
+
+bool isPage(const fs::path& path) {
+    std::string extension = path.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == ".htm" || extension == ".html";
+}
+
+fs::path textFor(const fs::path& folder, const fs::path& input) {
+    fs::path name = input.stem();
+    name += ".txt";
+    return folder / name;
+}
+
+// A file's identity (device and inode), so that one file reached by two
+// names or through a link counts once.
+using Identity = std::pair<std::uintmax_t, std::uintmax_t>;
+
+std::optional<Identity> identityOf(const fs::path& path) {
+#ifdef _WIN32
+    (void)path;
+    return std::nullopt;
+#else
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return std::nullopt;
+    }
+    return Identity{static_cast<std::uintmax_t>(info.st_dev), static_cast<std::uintmax_t>(info.st_ino)};
+#endif
+}
+
+class Planner {
+public:
+    Planner(const BatchOptions& options, Reporter& reporter)
+        : m_options(options), m_reporter(reporter), m_folder(options.folder) {}
+
+    std::vector<Job> plan() {
+        for (const std::string& input : m_options.inputs) {
+            addInput(fs::path(input));
+        }
+        return std::move(m_jobs);
+    }
+
+private:
+    void addInput(const fs::path& input) {
+        std::error_code error;
+        const fs::file_status status = fs::status(input, error);
+        if (error || !fs::exists(status)) {
+            m_reporter.fail("cannot open " + input.string() + " for reading: " +
+                            (error ? error.message() : std::make_error_code(std::errc::no_such_file_or_directory).message()));
+            return;
+        }
+        if (!fs::is_directory(status)) {
+            addFile(input, textFor(m_folder, input));
+            return;
+        }
+        if (!m_options.recursive) {
+            m_reporter.fail(input.string() + ": is a folder; -r converts the pages in it");
+            return;
+        }
+        if (fs::equivalent(input, m_folder, error)) {
+            m_reporter.fail(input.string() + ": is the output folder " + m_folder.string());
+            return;
+        }
+        walk(input, input);
+    }
+
+    // Every page below `folder`, each folder visited once however links
+    // lead back to it. The output folder is never read, should it lie
+    // inside the tree.
+    void walk(const fs::path& root, const fs::path& folder) {
+        const std::optional<Identity> id = identityOf(folder);
+        if (id && !m_visited.insert(*id).second) {
+            return;
+        }
+        std::error_code error;
+        if (id && identityOf(m_folder) == id) {
+            return;
+        }
+        fs::directory_iterator entries(folder, error);
+        if (error) {
+            m_reporter.fail("cannot read the folder " + folder.string() + ": " + error.message());
+            return;
+        }
+        std::vector<fs::path> pages;
+        std::vector<fs::path> folders;
+        for (; entries != fs::directory_iterator(); entries.increment(error)) {
+            const fs::path path = entries->path();
+            std::error_code kind;
+            if (fs::is_directory(entries->status(kind))) {
+                folders.push_back(path);
+            } else if (isPage(path)) {
+                pages.push_back(path);
+            }
+        }
+        if (error) {
+            m_reporter.fail("cannot read the folder " + folder.string() + ": " + error.message());
+        }
+        // Sorted, so that a batch reports and converts in the same order on
+        // every run.
+        std::sort(pages.begin(), pages.end());
+        std::sort(folders.begin(), folders.end());
+        const fs::path mirror = m_folder / fs::relative(folder, root, error);
+        for (const fs::path& page : pages) {
+            addFile(page, textFor(error ? m_folder : mirror, page));
+        }
+        for (const fs::path& sub : folders) {
+            walk(root, sub);
+        }
+    }
+
+    void addFile(const fs::path& input, const fs::path& output) {
+        Job job{input, output.lexically_normal()};
+        std::error_code error;
+        job.size = fs::file_size(input, error);
+        m_jobs.push_back(std::move(job));
+    }
+
+    const BatchOptions& m_options;
+    Reporter& m_reporter;
+    const fs::path m_folder;
+    std::vector<Job> m_jobs;
+    std::set<Identity> m_visited;
+};
+
+// Two inputs for one output, or an output that is an input: each named with
+// the other, before anything is written.
+bool checkPlan(const std::vector<Job>& jobs, Reporter& reporter) {
+    bool sound = true;
+    std::map<fs::path, const Job*> byOutput;
+    std::map<Identity, const Job*> inputs;
+    for (const Job& job : jobs) {
+        if (const std::optional<Identity> id = identityOf(job.input)) {
+            inputs.emplace(*id, &job);
+        }
+    }
+    for (const Job& job : jobs) {
+        const auto [at, added] = byOutput.emplace(job.output, &job);
+        if (!added) {
+            reporter.fail(at->second->input.string() + " and " + job.input.string() + " would both write " +
+                          job.output.string());
+            sound = false;
+        }
+        if (const std::optional<Identity> id = identityOf(job.output)) {
+            if (const auto input = inputs.find(*id); input != inputs.end()) {
+                reporter.fail(job.output.string() + ": the text of " + job.input.string() +
+                              " would replace the input " + input->second->input.string());
+                sound = false;
+            }
+        }
+    }
+    return sound;
+}
+
+class Runner {
+public:
+    Runner(const BatchOptions& options, const std::vector<Job>& jobs, Reporter& reporter)
+        : m_options(options), m_jobs(jobs), m_reporter(reporter) {}
+
+    void run() {
+        const std::size_t wanted = m_options.threads == 0 ? detagger::defaultThreadCount() : m_options.threads;
+        const std::size_t threads = std::min(wanted, m_jobs.size());
+        std::vector<std::thread> workers;
+        for (std::size_t i = 0; i < threads; ++i) {
+            workers.emplace_back([this] { work(); });
+        }
+        showProgressUntilDone();
+        for (std::thread& worker : workers) {
+            worker.join();
+        }
+        m_reporter.clearProgress();
+    }
+
+private:
+    void work() {
+        for (std::size_t i = m_next++; i < m_jobs.size(); i = m_next++) {
+            convert(m_jobs[i]);
+            m_bytes += m_jobs[i].size;
+            if (++m_done == m_jobs.size()) {
+                const std::lock_guard lock(m_mutex);
+                m_finished.notify_all();
+            }
+        }
+    }
+
+    void convert(const Job& job) {
+        try {
+            std::error_code error;
+            fs::create_directories(job.output.parent_path(), error);
+            if (error) {
+                m_reporter.fail("cannot create the folder " + job.output.parent_path().string() + ": " +
+                                error.message());
+                return;
+            }
+            detagger::ConversionChannels channels;
+            channels.openInput(job.input.string());
+            channels.attachOutput(detagger::openReplacingFileSink(job.output.string(), m_options.durability));
+            // One thread per file: the files themselves keep every
+            // processor busy.
+            detagger::convertOpenChannels(channels, m_options.includeLinks,
+                                          {1, detagger::bestKernel(), 0, m_options.encoding});
+        } catch (const detagger::ChannelError& error) {
+            m_reporter.fail(std::string("cannot ") + error.what());
+        } catch (const std::bad_alloc&) {
+            m_reporter.fail("out of memory converting " + job.input.string());
+        }
+    }
+
+    // A line of files done and bytes per second, on a terminal only and
+    // only once the batch has run for over a second.
+    void showProgressUntilDone() {
+        using namespace std::chrono;
+        const auto start = steady_clock::now();
+#ifdef _WIN32
+        const bool terminal = false;
+#else
+        const bool terminal = ::isatty(2) != 0;
+#endif
+        std::unique_lock lock(m_mutex);
+        while (!m_finished.wait_for(lock, milliseconds(200), [&] { return m_done == m_jobs.size(); })) {
+            const double seconds = duration<double>(steady_clock::now() - start).count();
+            if (!terminal || seconds < 1.0) {
+                continue;
+            }
+            char line[96];
+            std::snprintf(line, sizeof line, "%zu of %zu files, %.1f MB/s", m_done.load(), m_jobs.size(),
+                          static_cast<double>(m_bytes.load()) / seconds / 1e6);
+            lock.unlock();
+            m_reporter.progress(line);
+            lock.lock();
+        }
+    }
+
+    const BatchOptions& m_options;
+    const std::vector<Job>& m_jobs;
+    Reporter& m_reporter;
+    std::atomic<std::size_t> m_next{0};
+    std::atomic<std::size_t> m_done{0};
+    std::atomic<std::uintmax_t> m_bytes{0};
+    std::mutex m_mutex;
+    std::condition_variable m_finished;
+};
+
+}  // namespace
+
+int runBatch(const BatchOptions& options) {
+    Reporter reporter;
+    const std::vector<Job> jobs = Planner(options, reporter).plan();
+    if (!checkPlan(jobs, reporter)) {
+        return 1;
+    }
+    std::error_code error;
+    fs::create_directories(fs::path(options.folder), error);
+    if (error || !fs::is_directory(fs::path(options.folder))) {
+        reporter.fail("cannot create the folder " + options.folder + ": " +
+                      (error ? error.message() : std::make_error_code(std::errc::not_a_directory).message()));
+        return 1;
+    }
+    if (!jobs.empty()) {
+        Runner(options, jobs, reporter).run();
+    }
+    return reporter.failures() ? 1 : 0;
+}
+
+}  // namespace cli

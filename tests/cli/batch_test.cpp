@@ -1,0 +1,142 @@
+// detagger-cli -d DIR INPUT...: names, mirroring, refusals before anything
+// is written, and single failures that leave the other files converted.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cli_fixture.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+namespace detagger::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kHeader =
+    "+-----------------------------------------------------------------+\r\n"
+    "|             Converted from HTML to text by Detagger             |\r\n"
+    "+-----------------------------------------------------------------+\r\n"
+    "\r\n";
+
+class Batch : public Cli {
+protected:
+    // The site every case starts from: pages at two depths, a page in
+    // capitals, a file that is no page, and a link back up the tree.
+    void SetUp() override {
+        Cli::SetUp();
+        fs::create_directories(m_root / "site/sub/deeper");
+        writeFile("site/a.htm", "<b>a</b>");
+        writeFile("site/sub/B.HTML", "<i>b</i>&amp;");
+        writeFile("site/sub/deeper/c.page.html", "c");
+        writeFile("site/notes.txt", "not a page");
+        writeFile("one.htm", "<p>one</p>");
+        writeFile("noext", "plain");
+        fs::create_directory_symlink("..", m_root / "site/sub/loop");
+    }
+
+    // Every file below `folder`, as "relative/path=body" with the header cut.
+    std::vector<std::string> texts(const std::string& folder) const {
+        std::vector<std::string> found;
+        if (!fs::exists(m_root / folder)) {
+            return found;
+        }
+        for (const auto& entry : fs::recursive_directory_iterator(m_root / folder)) {
+            if (entry.is_regular_file()) {
+                std::string body = readFile(entry.path().string());
+                if (body.compare(0, kHeader.size(), kHeader) == 0) {
+                    body.erase(0, kHeader.size());
+                }
+                found.push_back(fs::relative(entry.path(), m_root / folder).string() + "=" + body);
+            }
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+};
+
+struct BatchCase {
+    const char* name;
+    const char* arguments;  // relative to the test folder
+    int status;
+    std::vector<std::string> written;  // below out/
+    std::vector<std::string> messages;
+};
+
+void PrintTo(const BatchCase& c, std::ostream* os) { *os << c.name; }
+
+class BatchCases : public Batch, public ::testing::WithParamInterface<BatchCase> {};
+
+TEST_P(BatchCases, WriteWhatTheyShouldAndSayWhy) {
+    const BatchCase& c = GetParam();
+    const std::string command = "cd " + m_root.string() + " && " + DETAGGER_CLI + " " + c.arguments + " 2>err.txt";
+    const int raw = std::system(command.c_str());
+    const std::string err = readFile(path("err.txt"));
+    fs::remove(path("err.txt"));
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, c.status) << err;
+    EXPECT_EQ(texts("out"), c.written);
+    for (const std::string& message : c.messages) {
+        EXPECT_NE(err.find(message), std::string::npos) << "missing \"" << message << "\" in:\n" << err;
+    }
+    const auto lines = static_cast<std::size_t>(std::count(err.begin(), err.end(), '\n'));
+    EXPECT_EQ(lines, c.messages.size()) << err;
+}
+
+const BatchCase kBatchCases[] = {
+    {"NamesLoseTheirLastExtension", "-d out one.htm site/sub/deeper/c.page.html noext site/sub/B.HTML", 0,
+     {"B.txt=b&", "c.page.txt=c", "noext.txt=plain", "one.txt=one"}, {}},
+    {"FoldersAreMirroredWithR", "-r -d out site", 0,
+     {"a.txt=a", "sub/B.txt=b&", "sub/deeper/c.page.txt=c"}, {}},
+    {"FolderWithoutRIsReportedOthersConverted", "-d out site one.htm", 1, {"one.txt=one"},
+     {"site: is a folder; -r converts the pages in it"}},
+    {"MissingInputIsReportedOthersConverted", "-d out missing.htm one.htm", 1, {"one.txt=one"},
+     {"cannot open missing.htm for reading: No such file or directory"}},
+    {"TwoInputsForOneOutputStopTheBatch", "-d out one.htm site/a.htm site/sub/../a.htm", 1, {},
+     {"site/a.htm and site/sub/../a.htm would both write out/a.txt"}},
+    {"OutputThatIsAnInputStopsTheBatch", "-d site site/notes.txt one.htm", 1, {},
+     {"site/notes.txt: the text of site/notes.txt would replace the input site/notes.txt"}},
+    {"InputThatIsTheOutputFolder", "-r -d site site one.htm", 1, {}, {"site: is the output folder site"}},
+    {"FolderThatCannotBeCreated", "-d noext/out one.htm", 1, {}, {"cannot create the folder noext/out: Not a directory"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, BatchCases, ::testing::ValuesIn(kBatchCases),
+                         [](const ::testing::TestParamInfo<BatchCase>& row) { return std::string(row.param.name); });
+
+TEST_F(Batch, ExistingTextsAreReplacedAndManyFilesRunAtOnce) {
+    fs::create_directory(m_root / "out");
+    writeFile("out/one.txt", "earlier");
+    fs::create_directory(m_root / "many");
+    for (int i = 0; i < 40; ++i) {
+        writeFile("many/p" + std::to_string(i) + ".htm", "<b>" + std::to_string(i) + "</b>");
+    }
+    const CliRun r = run("--threads 7 -r -d " + path("out") + " " + path("one.htm") + " " + path("many"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(readFile(path("out/one.txt")), kHeader + "one");
+    EXPECT_EQ(readFile(path("out/p39.txt")), kHeader + "39");
+    EXPECT_EQ(texts("out").size(), 41u);
+}
+
+#ifndef _WIN32
+TEST_F(Batch, UnreadableFolderIsReportedOthersConverted) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "permissions do not bind the superuser";
+    }
+    fs::permissions(m_root / "site/sub", fs::perms::none);
+    const CliRun r = run("-r -d " + path("out") + " " + path("site"));
+    fs::permissions(m_root / "site/sub", fs::perms::owner_all);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot read the folder " + path("site/sub") + ": Permission denied"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(texts("out"), std::vector<std::string>{"a.txt=a"});
+}
+#endif
+
+}  // namespace
+}  // namespace detagger::testing
