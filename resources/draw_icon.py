@@ -1,11 +1,15 @@
 #!/usr/bin/env python3
 """Draws the program icon: a right-pointing arrow, 32 x 32 pixels in the 16
 standard colours, its body dithered dark blue and purple, its upper edge blue
-and grey. Writes detagger.xpm (for Qt) and detagger.ico (for Windows builds).
+and grey. Writes detagger.xpm (for Qt), detagger.ico (for Windows builds) and,
+for the desktop's icon theme, PNG files at 32, 64 and 128 pixels (each
+pixel of the drawing a square block) and an SVG of the same squares.
 
 Run from this folder: python3 draw_icon.py
 """
+import os
 import struct
+import zlib
 
 SIZE = 32
 # The 16 standard colours, in their usual order.
@@ -81,7 +85,45 @@ def write_ico(pixels, path):
         f.write(directory + image)
 
 
+def write_png(pixels, scale, path):
+    # RGBA, 8 bits a channel, no filtering; each drawn pixel a scale x scale block.
+    size = SIZE * scale
+    raw = bytearray()
+    for row in pixels:
+        line = bytearray([0])
+        for p in row:
+            r, g, b = PALETTE[p] if p is not None else (0, 0, 0)
+            line += bytes((r, g, b, 0 if p is None else 255)) * scale
+        raw += bytes(line) * scale
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack('>I', len(data)) + body + struct.pack('>I', zlib.crc32(body) & 0xFFFFFFFF)
+
+    png = b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', size, size, 8, 6, 0, 0, 0))
+    png += chunk(b'IDAT', zlib.compress(bytes(raw), 9)) + chunk(b'IEND', b'')
+    with open(path, 'wb') as f:
+        f.write(png)
+
+
+def write_svg(pixels, path):
+    rects = []
+    for y, row in enumerate(pixels):
+        for x, p in enumerate(row):
+            if p is not None:
+                r, g, b = PALETTE[p]
+                rects.append(f'<rect x="{x}" y="{y}" width="1" height="1" fill="#{r:02X}{g:02X}{b:02X}"/>')
+    with open(path, 'w') as f:
+        f.write(f'<svg xmlns="http://www.w3.org/2000/svg" width="{SIZE}" height="{SIZE}" '
+                f'viewBox="0 0 {SIZE} {SIZE}" shape-rendering="crispEdges">\n')
+        f.write('\n'.join(rects) + '\n</svg>\n')
+
+
 if __name__ == '__main__':
     icon = draw()
     write_xpm(icon, 'detagger.xpm')
     write_ico(icon, 'detagger.ico')
+    os.makedirs('icons', exist_ok=True)
+    for scale in (1, 2, 4):
+        write_png(icon, scale, f'icons/detagger-{SIZE * scale}.png')
+    write_svg(icon, 'icons/detagger.svg')

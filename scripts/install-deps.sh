@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev
   xvfb xauth xdotool x11-utils
   e2fsprogs mandoc
+  dpkg-dev desktop-file-utils appstream lintian
 )
 
 missing=()
