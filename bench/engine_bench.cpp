@@ -4,6 +4,9 @@
 // so the figure is the engine's alone, without the file system.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -54,8 +57,16 @@ std::string generatePage(std::size_t size) {
     return page;
 }
 
+// DETAGGER_BENCH_FILE=path measures a real document instead, read whole
+// into memory first.
 const std::string& page() {
-    static const std::string text = generatePage(32 << 20);
+    static const std::string text = [] {
+        if (const char* path = std::getenv("DETAGGER_BENCH_FILE")) {
+            std::ifstream in(path, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        return generatePage(32 << 20);
+    }();
     return text;
 }
 
