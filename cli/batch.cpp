@@ -25,6 +25,7 @@
 #include "conversion_channels.h"
 #include "parallel_conversion.h"
 #include "replacing_file.h"
+#include "utf8_path.h"
 
 namespace cli {
 
@@ -72,8 +73,11 @@ private:
     bool m_failures = false;
 };
 
+// How a path shows in messages and goes to the engine: as UTF-8.
+std::string name(const fs::path& path) { return detagger::utf8Name(path); }
+
 bool isPage(const fs::path& path) {
-    std::string extension = path.extension().string();
+    std::string extension = name(path.extension());
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return extension == ".htm" || extension == ".html";
@@ -105,11 +109,11 @@ std::optional<Identity> identityOf(const fs::path& path) {
 class Planner {
 public:
     Planner(const BatchOptions& options, Reporter& reporter)
-        : m_options(options), m_reporter(reporter), m_folder(options.folder) {}
+        : m_options(options), m_reporter(reporter), m_folder(detagger::filePath(options.folder)) {}
 
     std::vector<Job> plan() {
         for (const std::string& input : m_options.inputs) {
-            addInput(fs::path(input));
+            addInput(detagger::filePath(input));
         }
         return std::move(m_jobs);
     }
@@ -119,7 +123,7 @@ private:
         std::error_code error;
         const fs::file_status status = fs::status(input, error);
         if (error || !fs::exists(status)) {
-            m_reporter.fail("cannot open " + input.string() + " for reading: " +
+            m_reporter.fail("cannot open " + name(input) + " for reading: " +
                             (error ? error.message() : std::make_error_code(std::errc::no_such_file_or_directory).message()));
             return;
         }
@@ -128,11 +132,11 @@ private:
             return;
         }
         if (!m_options.recursive) {
-            m_reporter.fail(input.string() + ": is a folder; -r converts the pages in it");
+            m_reporter.fail(name(input) + ": is a folder; -r converts the pages in it");
             return;
         }
         if (fs::equivalent(input, m_folder, error)) {
-            m_reporter.fail(input.string() + ": is the output folder " + m_folder.string());
+            m_reporter.fail(name(input) + ": is the output folder " + name(m_folder));
             return;
         }
         walk(input, input);
@@ -152,7 +156,7 @@ private:
         }
         fs::directory_iterator entries(folder, error);
         if (error) {
-            m_reporter.fail("cannot read the folder " + folder.string() + ": " + error.message());
+            m_reporter.fail("cannot read the folder " + name(folder) + ": " + error.message());
             return;
         }
         std::vector<fs::path> pages;
@@ -167,7 +171,7 @@ private:
             }
         }
         if (error) {
-            m_reporter.fail("cannot read the folder " + folder.string() + ": " + error.message());
+            m_reporter.fail("cannot read the folder " + name(folder) + ": " + error.message());
         }
         // Sorted, so that a batch reports and converts in the same order on
         // every run.
@@ -210,14 +214,14 @@ bool checkPlan(const std::vector<Job>& jobs, Reporter& reporter) {
     for (const Job& job : jobs) {
         const auto [at, added] = byOutput.emplace(job.output, &job);
         if (!added) {
-            reporter.fail(at->second->input.string() + " and " + job.input.string() + " would both write " +
-                          job.output.string());
+            reporter.fail(name(at->second->input) + " and " + name(job.input) + " would both write " +
+                          name(job.output));
             sound = false;
         }
         if (const std::optional<Identity> id = identityOf(job.output)) {
             if (const auto input = inputs.find(*id); input != inputs.end()) {
-                reporter.fail(job.output.string() + ": the text of " + job.input.string() +
-                              " would replace the input " + input->second->input.string());
+                reporter.fail(name(job.output) + ": the text of " + name(job.input) +
+                              " would replace the input " + name(input->second->input));
                 sound = false;
             }
         }
@@ -261,13 +265,13 @@ private:
             std::error_code error;
             fs::create_directories(job.output.parent_path(), error);
             if (error) {
-                m_reporter.fail("cannot create the folder " + job.output.parent_path().string() + ": " +
+                m_reporter.fail("cannot create the folder " + name(job.output.parent_path()) + ": " +
                                 error.message());
                 return;
             }
             detagger::ConversionChannels channels;
-            channels.openInput(job.input.string());
-            channels.attachOutput(detagger::openReplacingFileSink(job.output.string(), m_options.durability));
+            channels.openInput(name(job.input));
+            channels.attachOutput(detagger::openReplacingFileSink(name(job.output), m_options.durability));
             // One thread per file: the files themselves keep every
             // processor busy.
             detagger::convertOpenChannels(channels, m_options.includeLinks,
@@ -275,7 +279,7 @@ private:
         } catch (const detagger::ChannelError& error) {
             m_reporter.fail(std::string("cannot ") + error.what());
         } catch (const std::bad_alloc&) {
-            m_reporter.fail("out of memory converting " + job.input.string());
+            m_reporter.fail("out of memory converting " + name(job.input));
         }
     }
 
@@ -323,8 +327,8 @@ int runBatch(const BatchOptions& options) {
         return 1;
     }
     std::error_code error;
-    fs::create_directories(fs::path(options.folder), error);
-    if (error || !fs::is_directory(fs::path(options.folder))) {
+    fs::create_directories(detagger::filePath(options.folder), error);
+    if (error || !fs::is_directory(detagger::filePath(options.folder))) {
         reporter.fail("cannot create the folder " + options.folder + ": " +
                       (error ? error.message() : std::make_error_code(std::errc::not_a_directory).message()));
         return 1;

@@ -25,6 +25,11 @@
 #include "interrupts.h"
 #include "replacing_file.h"
 #include "same_file.h"
+#include "utf8_path.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -160,7 +165,8 @@ int runBatch(const Options& options, const std::string& folder, bool recursive, 
     return cli::runBatch(batch);
 }
 
-int run(int argc, char** argv) {
+int run(const std::vector<std::string>& arguments) {
+    const int argc = static_cast<int>(arguments.size());
     Options options;
     std::vector<std::string> files;
     std::string folder;
@@ -168,7 +174,7 @@ int run(int argc, char** argv) {
     bool recursive = false;
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
+        const std::string& argument = arguments[static_cast<std::size_t>(i)];
         if (!optionsEnded && argument == "--help") {
             std::fputs(kUsage, stdout);
             return kExitConverted;
@@ -184,15 +190,15 @@ int run(int argc, char** argv) {
         } else if (!optionsEnded && argument == "--sync") {
             options.durability = detagger::Durability::Synced;
         } else if (!optionsEnded && argument == "--threads") {
-            if (i + 1 == argc || !parseThreads(argv[i + 1], options.engine.threads)) {
+            if (i + 1 == argc || !parseThreads(arguments[static_cast<std::size_t>(i) + 1], options.engine.threads)) {
                 return usageError("--threads needs a number from 1 to 64");
             }
             ++i;
         } else if (!optionsEnded && argument == "-d") {
-            if (i + 1 == argc || argv[i + 1][0] == '\0') {
+            if (i + 1 == argc || arguments[static_cast<std::size_t>(i) + 1].empty()) {
                 return usageError("-d needs a folder");
             }
-            folder = argv[++i];
+            folder = arguments[static_cast<std::size_t>(++i)];
             batch = true;
         } else if (!optionsEnded && argument == "-r") {
             recursive = true;
@@ -218,11 +224,13 @@ int run(int argc, char** argv) {
     return convert(options);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// Arguments arrive as UTF-8, the engine's form of a file name. On Windows
+// the narrow command line is in the ANSI code page, which cannot hold most
+// names, so the wide one is read instead, and messages go to the console as
+// UTF-8.
+int runGuarded(const std::vector<std::string>& arguments) {
     try {
-        return run(argc, argv);
+        return run(arguments);
     } catch (const std::bad_alloc&) {
         std::fputs("detagger-cli: out of memory\n", stderr);
     } catch (const std::exception& error) {
@@ -230,3 +238,18 @@ int main(int argc, char** argv) {
     }
     return kExitFileError;
 }
+
+}  // namespace
+
+#ifdef _WIN32
+int wmain(int argc, wchar_t** argv) {
+    ::SetConsoleOutputCP(CP_UTF8);
+    std::vector<std::string> arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments.push_back(detagger::narrow(argv[i]));
+    }
+    return runGuarded(arguments);
+}
+#else
+int main(int argc, char** argv) { return runGuarded(std::vector<std::string>(argv, argv + argc)); }
+#endif

@@ -7,6 +7,7 @@
 #include "conversion.h"
 #include "file_stream.h"
 #include "same_file.h"
+#include "utf8_path.h"
 
 namespace detagger {
 
@@ -107,7 +108,7 @@ Outcome ConversionModel::failedRun(Outcome outcome) {
     m_channels.discardOutput();
     m_channelsSpent = true;
     std::error_code error;
-    if (!std::filesystem::is_regular_file(std::filesystem::path(m_output), error)) {
+    if (!std::filesystem::is_regular_file(filePath(m_output), error)) {
         return outcome;
     }
     try {

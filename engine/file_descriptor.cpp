@@ -11,6 +11,7 @@
 #endif
 
 #include "channel_error.h"
+#include "utf8_path.h"
 
 namespace detagger::descriptor {
 
@@ -32,7 +33,7 @@ IoSize ioSize(std::size_t size) { return static_cast<IoSize>(size < kMaxIo ? siz
 int tryOpen(const std::string& path, int flags) noexcept {
     for (;;) {
 #ifdef _WIN32
-        const int fd = ::_open(path.c_str(), flags | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+        const int fd = ::_wopen(widen(path).c_str(), flags | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
 #else
         const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
 #endif

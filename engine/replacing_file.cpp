@@ -12,12 +12,14 @@
 
 #ifdef _WIN32
 #include <io.h>
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
 
 #include "channel_error.h"
 #include "file_descriptor.h"
+#include "utf8_path.h"
 
 namespace detagger {
 
@@ -48,7 +50,11 @@ void unregisterUnfinished(std::size_t slot) noexcept {
 
 int unlinkPath(const char* name) noexcept {
 #ifdef _WIN32
-    return ::_unlink(name);
+    try {
+        return ::_wunlink(widen(name).c_str());
+    } catch (...) {
+        return -1;
+    }
 #else
     return ::unlink(name);
 #endif
@@ -91,10 +97,10 @@ Temporary createBeside(const fs::path& target) {
         // Long enough to tell whose it is, short enough that the suffix
         // keeps the name within what a folder accepts.
         std::string leaf = ".";
-        leaf += target.filename().string().substr(0, 200);
+        leaf += utf8Name(target.filename()).substr(0, 200);
         leaf += suffix;
         leaf += ".tmp";
-        temporary.name = (folder / leaf).string();
+        temporary.name = utf8Name(folder / filePath(leaf));
         temporary.fd = descriptor::tryOpen(temporary.name, O_WRONLY | O_CREAT | O_EXCL);
         if (temporary.fd != -EEXIST) {
             break;
@@ -144,11 +150,9 @@ public:
 private:
     void replaceTarget() {
 #ifdef _WIN32
-        // The library's rename replaces an existing file on this system too.
-        std::error_code error;
-        fs::rename(m_temporary, m_target, error);
-        if (error) {
-            throw ChannelError(m_name, FileOperation::Writing, error.message());
+        if (!::MoveFileExW(widen(m_temporary).c_str(), m_target.wstring().c_str(), MOVEFILE_REPLACE_EXISTING)) {
+            throw ChannelError(m_name, FileOperation::Writing,
+                               std::system_category().message(static_cast<int>(::GetLastError())));
         }
 #else
         if (::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
@@ -217,7 +221,7 @@ void copyAttributes(int fd, const fs::path& from) {
 }  // namespace
 
 std::unique_ptr<ByteSink> openReplacingFileSink(const std::string& path, Durability durability) {
-    const fs::path target = followLinks(fs::path(path));
+    const fs::path target = followLinks(filePath(path));
     std::error_code error;
     const fs::file_status status = fs::status(target, error);
     const bool exists = fs::exists(status);

@@ -1,5 +1,7 @@
 #include "same_file.h"
 
+#include "utf8_path.h"
+
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -13,10 +15,12 @@ namespace detagger {
 bool sameFile(const std::string& first, const std::string& second) {
     namespace fs = std::filesystem;
     std::error_code error;
-    if (!fs::exists(fs::path(first), error) || !fs::exists(fs::path(second), error)) {
+    const fs::path a = filePath(first);
+    const fs::path b = filePath(second);
+    if (!fs::exists(a, error) || !fs::exists(b, error)) {
         return false;
     }
-    const bool same = fs::equivalent(fs::path(first), fs::path(second), error);
+    const bool same = fs::equivalent(a, b, error);
     return !error && same;
 }
 

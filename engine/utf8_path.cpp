@@ -1,0 +1,45 @@
+#include "utf8_path.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace detagger {
+
+#ifdef _WIN32
+
+std::wstring widen(const std::string& utf8) {
+    if (utf8.empty()) {
+        return {};
+    }
+    const int size = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring utf16(static_cast<std::size_t>(size), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), utf16.data(), size);
+    return utf16;
+}
+
+std::string narrow(const std::wstring& utf16) {
+    if (utf16.empty()) {
+        return {};
+    }
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, utf16.data(), static_cast<int>(utf16.size()), nullptr, 0,
+                                           nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(size), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, utf16.data(), static_cast<int>(utf16.size()), utf8.data(), size, nullptr,
+                          nullptr);
+    return utf8;
+}
+
+std::filesystem::path filePath(const std::string& utf8) { return std::filesystem::path(widen(utf8)); }
+
+std::string utf8Name(const std::filesystem::path& path) { return narrow(path.wstring()); }
+
+#else
+
+std::filesystem::path filePath(const std::string& utf8) { return std::filesystem::path(utf8); }
+
+std::string utf8Name(const std::filesystem::path& path) { return path.string(); }
+
+#endif
+
+}  // namespace detagger
