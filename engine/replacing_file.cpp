@@ -30,12 +30,19 @@ namespace fs = std::filesystem;
 // The temporary names of the sinks that are open, for removeUnfinishedFiles.
 // A sink that finds no free slot still removes its file on every ordinary
 // failure; only an interrupt could then leave it behind.
-std::array<std::atomic<const char*>, 64> g_unfinished{};
+// Windows removes no file that is still open, so the descriptor is kept
+// too, to be closed first.
+struct Unfinished {
+    std::atomic<const char*> name{nullptr};
+    std::atomic<int> fd{-1};
+};
+std::array<Unfinished, 64> g_unfinished{};
 
-std::size_t registerUnfinished(const char* name) noexcept {
+std::size_t registerUnfinished(const char* name, int fd) noexcept {
     for (std::size_t i = 0; i < g_unfinished.size(); ++i) {
         const char* expected = nullptr;
-        if (g_unfinished[i].compare_exchange_strong(expected, name)) {
+        if (g_unfinished[i].name.compare_exchange_strong(expected, name)) {
+            g_unfinished[i].fd.store(fd);
             return i;
         }
     }
@@ -44,7 +51,8 @@ std::size_t registerUnfinished(const char* name) noexcept {
 
 void unregisterUnfinished(std::size_t slot) noexcept {
     if (slot < g_unfinished.size()) {
-        g_unfinished[slot].store(nullptr);
+        g_unfinished[slot].fd.store(-1);
+        g_unfinished[slot].name.store(nullptr);
     }
 }
 
@@ -114,7 +122,7 @@ public:
     ReplacingFileSink(Temporary temporary, fs::path target, std::string name, Durability durability)
         : m_fd(temporary.fd), m_temporary(std::move(temporary.name)), m_target(std::move(target)),
           m_name(std::move(name)), m_durability(durability) {
-        m_slot = registerUnfinished(m_temporary.c_str());
+        m_slot = registerUnfinished(m_temporary.c_str(), m_fd);
     }
     ~ReplacingFileSink() override { abandon(); }
     ReplacingFileSink(const ReplacingFileSink&) = delete;
@@ -130,8 +138,10 @@ public:
             if (m_durability == Durability::Synced) {
                 descriptor::sync(m_fd, m_name);
             }
-            const int fd = m_fd;
-            m_fd = -1;
+            const int fd = takeDescriptor();
+            if (fd < 0) {
+                throw ChannelError(m_name, FileOperation::Writing, "the run was interrupted");
+            }
             descriptor::close(fd, m_name);
             replaceTarget();
         } catch (...) {
@@ -178,10 +188,19 @@ private:
 #endif
     }
 
+    // The descriptor, unless the interrupt cleanup has closed it already.
+    int takeDescriptor() noexcept {
+        int fd = m_fd;
+        m_fd = -1;
+        if (m_slot < g_unfinished.size() && g_unfinished[m_slot].fd.exchange(-1) < 0) {
+            fd = -1;
+        }
+        return fd;
+    }
+
     void abandon() noexcept {
-        if (m_fd >= 0) {
-            descriptor::closeQuietly(m_fd);
-            m_fd = -1;
+        if (const int fd = takeDescriptor(); fd >= 0) {
+            descriptor::closeQuietly(fd);
         }
         unregisterUnfinished(m_slot);
         m_slot = g_unfinished.size();
@@ -246,7 +265,13 @@ std::unique_ptr<ByteSink> openReplacingFileSink(const std::string& path, Durabil
 
 void removeUnfinishedFiles() noexcept {
     for (auto& slot : g_unfinished) {
-        if (const char* name = slot.load()) {
+        if (const char* name = slot.name.load()) {
+#ifdef _WIN32
+            const int fd = slot.fd.exchange(-1);
+            if (fd >= 0) {
+                ::_close(fd);
+            }
+#endif
             unlinkPath(name);
         }
     }

@@ -27,7 +27,23 @@ const QString kFilterA = QStringLiteral("HTML Document (*.htm)|*.htm|Text File (
 const QString kFilterB = QStringLiteral("Html file (*.htm)|*.htm|Text file (*.txt)|*.txt|Any file (*.*)|*.*");
 const QString kMessageTitle = QString::fromLatin1(platform::message_box::kApplicationTitle);
 
-std::string nativePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+// The engine takes file names as UTF-8 on Windows, where the local 8-bit
+// encoding cannot hold most names, and as the file system's bytes elsewhere.
+std::string nativePath(const QString& path) {
+#ifdef Q_OS_WIN
+    return path.toUtf8().toStdString();
+#else
+    return QFile::encodeName(path).toStdString();
+#endif
+}
+
+QString shownPath(const std::string& path) {
+#ifdef Q_OS_WIN
+    return QString::fromUtf8(path.c_str());
+#else
+    return QFile::decodeName(path.c_str());
+#endif
+}
 
 // The window takes no input and shows the busy cursor until release() or
 // the end of the scope, however the work in it ends. Disabling a window
@@ -230,8 +246,8 @@ void MainWindow::runConversion() {
 // run that went as asked says nothing, but for the completion message.
 void MainWindow::report(const detagger::Outcome& outcome, std::optional<detagger::FileRole> choosing) {
     using Kind = detagger::Outcome::Kind;
-    const QString path = QFile::decodeName(outcome.path.c_str());
-    const QString other = QFile::decodeName(outcome.otherPath.c_str());
+    const QString path = shownPath(outcome.path);
+    const QString other = shownPath(outcome.otherPath);
     QString text;
     int style = platform::message_box::kOkOnly;
     switch (outcome.kind) {
@@ -284,7 +300,7 @@ QString MainWindow::outputNote(const detagger::Outcome& outcome) const {
 }
 
 QString MainWindow::failureText(const detagger::ChannelError& error) {
-    const QString path = QFile::decodeName(error.path().c_str());
+    const QString path = shownPath(error.path());
     QString doing;
     switch (error.operation()) {
     case detagger::FileOperation::OpenForReading:

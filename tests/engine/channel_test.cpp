@@ -85,7 +85,12 @@ TEST_F(ChannelFiles, OutputUnderAFileIsRefused) {
     writeFile("plain", "x");
     const std::string target = path("plain/out.txt");
     ConversionChannels channels;
+#ifdef _WIN32
+    // This system does not tell a missing folder from a file in its place.
+    EXPECT_EQ(failure([&] { channels.openOutput(target); }).reason(), "No such file or directory");
+#else
     EXPECT_EQ(failure([&] { channels.openOutput(target); }).reason(), "Not a directory");
+#endif
 }
 
 #ifndef _WIN32

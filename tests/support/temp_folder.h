@@ -9,6 +9,8 @@
 #include <random>
 #include <string>
 
+#include "utf8_path.h"
+
 namespace detagger::testing {
 
 class TempFolder : public ::testing::Test {
@@ -26,16 +28,17 @@ protected:
         std::filesystem::remove_all(m_root, ignored);
     }
 
-    std::string path(const std::string& name) const { return (m_root / name).string(); }
+    // Names are UTF-8, as the engine takes them.
+    std::string path(const std::string& name) const { return utf8Name(m_root / filePath(name)); }
 
     std::string writeFile(const std::string& name, const std::string& bytes) const {
         const std::string p = path(name);
-        std::ofstream(p, std::ios::binary) << bytes;
+        std::ofstream(filePath(p), std::ios::binary) << bytes;
         return p;
     }
 
     static std::string readFile(const std::string& p) {
-        std::ifstream in(p, std::ios::binary);
+        std::ifstream in(filePath(p), std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
