@@ -8,6 +8,7 @@
 #include "conversion_channels.h"
 #include "memory_stream.h"
 #include "same_file.h"
+#include "posix_only.h"
 #include "temp_folder.h"
 
 #ifndef _WIN32
@@ -93,11 +94,13 @@ TEST_F(ChannelFiles, OutputUnderAFileIsRefused) {
 #endif
 }
 
-#ifndef _WIN32
 TEST_F(ChannelFiles, OutputInReadOnlyFolderIsRefused) {
+    DETAGGER_POSIX_ONLY("permission bits on folders");
+#ifndef _WIN32
     if (::geteuid() == 0) {
         GTEST_SKIP() << "permissions do not bind the superuser";
     }
+#endif
     const auto folder = m_root / "locked";
     std::filesystem::create_directory(folder);
     std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
@@ -107,7 +110,21 @@ TEST_F(ChannelFiles, OutputInReadOnlyFolderIsRefused) {
     std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
 }
 
+// Here a folder does not even open for reading.
+TEST_F(ChannelFiles, FolderAsInputIsRefusedAtOpenOnWindows) {
+#ifndef _WIN32
+    GTEST_SKIP() << "folders open for reading here; ReadFailureNamesInput covers them";
+#endif
+    const std::string folder = utf8Name(m_root);
+    ConversionChannels channels;
+    const ChannelError error = failure([&] { channels.openInput(folder); });
+    EXPECT_EQ(error.path(), folder);
+    EXPECT_EQ(error.operation(), FileOperation::OpenForReading);
+    EXPECT_EQ(error.reason(), "Permission denied");
+}
+
 TEST_F(ChannelFiles, ReadFailureNamesInput) {
+    DETAGGER_POSIX_ONLY("folders that open for reading");
     // A folder opens for reading on this system; the read is what fails.
     const std::string folder = m_root.string();
     ConversionChannels channels;
@@ -119,6 +136,7 @@ TEST_F(ChannelFiles, ReadFailureNamesInput) {
 }
 
 TEST_F(ChannelFiles, FullDeviceFailsTheRunAtClose) {
+    DETAGGER_POSIX_ONLY("/dev/full");
     const std::string in = writeFile("in.htm", "text");
     ConversionChannels channels;
     channels.openInput(in);
@@ -131,6 +149,7 @@ TEST_F(ChannelFiles, FullDeviceFailsTheRunAtClose) {
 }
 
 TEST_F(ChannelFiles, FullDeviceFailsWhenBufferFillsMidRun) {
+    DETAGGER_POSIX_ONLY("/dev/full");
     const std::string in = writeFile("in.htm", std::string(5000, 'x'));
     ConversionChannels channels(64);
     channels.openInput(in);
@@ -139,6 +158,7 @@ TEST_F(ChannelFiles, FullDeviceFailsWhenBufferFillsMidRun) {
 }
 
 TEST_F(ChannelFiles, SameFileThroughEverySpelling) {
+    DETAGGER_POSIX_ONLY("symbolic links without special rights");
     const std::string a = writeFile("a.htm", "x");
     const std::string b = writeFile("b.htm", "x");
     std::filesystem::create_symlink(a, path("link.htm"));
@@ -153,7 +173,6 @@ TEST_F(ChannelFiles, SameFileThroughEverySpelling) {
     EXPECT_FALSE(sameFile(a, path("not-there.txt")));
     EXPECT_FALSE(sameFile(path("not-there.txt"), path("not-there.txt")));
 }
-#endif
 
 TEST(Channels, ClosingWhatIsNotOpenDoesNothing) {
     ConversionChannels channels;

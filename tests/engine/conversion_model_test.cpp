@@ -6,6 +6,7 @@
 #include <string>
 
 #include "conversion_model.h"
+#include "posix_only.h"
 #include "temp_folder.h"
 
 namespace detagger::testing {
@@ -62,8 +63,8 @@ TEST_F(Model, ChecksComeBeforeAnythingIsWritten) {
     EXPECT_FALSE(inputOnly.hasConverted());
 }
 
-#ifndef _WIN32
 TEST_F(Model, OneFileInBothRolesIsRefusedEitherWay) {
+    DETAGGER_POSIX_ONLY("symbolic links without special rights");
     const std::string page = writeFile("page.htm", kPage);
     fs::create_symlink(page, path("alias.htm"));
     for (const FileRole first : {FileRole::Input, FileRole::Output}) {
@@ -79,7 +80,6 @@ TEST_F(Model, OneFileInBothRolesIsRefusedEitherWay) {
     }
     EXPECT_EQ(readFile(page), kPage);
 }
-#endif
 
 TEST_F(Model, ConvertAgainReopensBothFiles) {
     const std::string in = writeFile("in.htm", kPage);
@@ -97,8 +97,8 @@ TEST_F(Model, ConvertAgainReopensBothFiles) {
     EXPECT_EQ(readFile(out), kHeader + "next");
 }
 
-#ifndef _WIN32
 TEST_F(Model, ReopenRefusesAnOutputThatBecameTheInput) {
+    DETAGGER_POSIX_ONLY("symbolic links without special rights");
     const std::string in = writeFile("in.htm", kPage);
     const std::string out = path("out.txt");
     model.choose(FileRole::Input, in);
@@ -111,6 +111,7 @@ TEST_F(Model, ReopenRefusesAnOutputThatBecameTheInput) {
 }
 
 TEST_F(Model, FailedRunIsReportedAgainOnTheNextConvert) {
+    DETAGGER_POSIX_ONLY("/dev/full");
     model.choose(FileRole::Input, writeFile("in.htm", kPage));
     model.choose(FileRole::Output, "/dev/full");
     for (int run = 0; run < 2; ++run) {
@@ -122,7 +123,6 @@ TEST_F(Model, FailedRunIsReportedAgainOnTheNextConvert) {
         EXPECT_EQ(failed.output, Outcome::Output::Untouched) << "a device is not emptied";
     }
 }
-#endif
 
 TEST_F(Model, FailedRunEmptiesAnOutputItHadWritten) {
     const std::string in = writeFile("in.htm", std::string(std::size_t{4} << 20, 'x'));

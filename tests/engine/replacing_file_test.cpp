@@ -9,6 +9,7 @@
 
 #include "channel_error.h"
 #include "replacing_file.h"
+#include "posix_only.h"
 #include "temp_folder.h"
 
 namespace detagger::testing {
@@ -62,8 +63,8 @@ TEST_F(ReplacingFile, InterruptCleanupRemovesTheTemporaryFile) {
     EXPECT_EQ(readFile(out), "earlier");
 }
 
-#ifndef _WIN32
 TEST_F(ReplacingFile, KeepsPermissionBitsAndFollowsSymlinks) {
+    DETAGGER_POSIX_ONLY("permission bits and symbolic links");
     const std::string target = writeFile("target.txt", "earlier");
     fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     fs::create_symlink("target.txt", path("link.txt"));
@@ -78,12 +79,12 @@ TEST_F(ReplacingFile, KeepsPermissionBitsAndFollowsSymlinks) {
 }
 
 TEST_F(ReplacingFile, DeviceIsWrittenDirectly) {
+    DETAGGER_POSIX_ONLY("/dev/null");
     auto sink = openReplacingFileSink("/dev/null");
     write(*sink, "gone");
     sink->close();
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
-#endif
 
 TEST_F(ReplacingFile, FailureNamesTheTargetNotTheTemporaryFile) {
     const std::string out = path("missing-folder/out.txt");

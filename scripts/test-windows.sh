@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# test-windows.sh - the engine and detagger-cli on 64-bit Windows: installs
+# what it needs from Debian (mingw-w64, wine, GoogleTest's sources),
+# cross-builds the engine, detagger-cli and the engine's test suite into
+# build-windows/, and runs them under wine in a throwaway WINEPREFIX: the
+# suite, then detagger-cli on file names in several scripts, on line ends
+# through files and the standard streams, and on files it must refuse.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(g++-mingw-w64-x86-64 wine wine64 libgtest-dev cmake make)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  "${sudo[@]}" apt-get update -q
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DDETAGGER_BUILD_GUI=OFF \
+  -DDETAGGER_BUILD_BENCH=OFF -DDETAGGER_GTEST_SOURCE=/usr/src/googletest >/dev/null
+cmake --build build-windows -j "$(nproc)"
+
+work=$(mktemp -d)
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all LANG=C.UTF-8
+# No Mono or Gecko: a prefix without them comes up without asking.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
+cli=build-windows/cli/detagger-cli.exe
+
+# A machine whose kernel or sandbox cannot run wine at all is no Windows test.
+if ! wine cmd.exe /c echo ready 2>/dev/null | grep -q ready; then
+  echo "test-windows: skipped: wine cannot run programs on this machine"
+  exit 0
+fi
+
+echo "-- engine suite under wine"
+wine build-windows/tests/engine/engine_tests.exe
+
+echo "-- detagger-cli under wine"
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# The header: three lines of 67 bytes and an empty line, each with CR LF.
+head -c $((3 * 69 + 2)) tests/fixtures/worked-example.txt > "$work/header.txt"
+
+for name in plain "café" "Привет" "Γειά" "日本語" "😀" "a b & c"; do
+  mkdir -p "$work/$name"
+  printf '<b>x</b>&amp;y' > "$work/$name/$name.htm"
+  if wine "$cli" "$work/$name/$name.htm" "$work/$name/$name.txt" 2> "$work/err.txt" &&
+     [ "$(tail -c 3 "$work/$name/$name.txt")" = "x&y" ]; then
+    echo "converted: $name"
+  else
+    fail "file name $name: $(cat "$work/err.txt")"
+  fi
+done
+
+# Line ends, through a file and through the standard streams.
+printf 'a\r\nb\nc\rd\r\n' > "$work/lines.htm"
+{ cat "$work/header.txt"; printf 'a\r\nb\nc\rd\r\n'; } > "$work/expected.txt"
+wine "$cli" "$work/lines.htm" "$work/lines.txt"
+cmp -s "$work/lines.txt" "$work/expected.txt" || fail "line ends through files"
+wine "$cli" - - < "$work/lines.htm" > "$work/piped.txt"
+cmp -s "$work/piped.txt" "$work/expected.txt" || fail "line ends through the standard streams"
+[ "$failures" -gt 0 ] || echo "line ends: unchanged through files and streams"
+
+# Files that must be refused, each named in the message.
+expect_refusal() {  # expected-message-part command...
+  local part=$1
+  shift
+  if "$@" 2> "$work/err.txt"; then
+    fail "accepted: $*"
+  elif ! grep -qF -- "$part" "$work/err.txt"; then
+    fail "message for $*: $(cat "$work/err.txt")"
+  else
+    echo "refused: $(cat "$work/err.txt")"
+  fi
+}
+expect_refusal "cannot open $work/Привет/нет.htm for reading" wine "$cli" "$work/Привет/нет.htm" "$work/x.txt"
+expect_refusal "cannot open $work for reading" wine "$cli" "$work" "$work/x.txt"
+expect_refusal "cannot open $work/plain for writing" wine "$cli" "$work/lines.htm" "$work/plain"
+expect_refusal "is the same file as the input" wine "$cli" "$work/lines.htm" "$work/lines.htm"
+
+if [ "$failures" -eq 0 ]; then
+  echo "test-windows: all passed"
+else
+  echo "test-windows: $failures failed"
+  exit 1
+fi
