@@ -32,6 +32,42 @@ TEST_F(Cli, Utf8WritesEntitiesAsUtf8AndLeavesTheRest) {
     EXPECT_EQ(readFile(out), header + "Caf\xE9 \xE2\x82\xAC \x97 \x96") << "without --utf8 nothing changes";
 }
 
+// A shell word for a path holding spaces and "&".
+std::string quoted(const std::string& path) {
+    std::string word(1, '\'');
+    word.append(path).push_back('\'');
+    return word;
+}
+
+// Names in other scripts, with spaces and "&", as arguments and in messages.
+TEST_F(Cli, ConvertsFilesNamedInEveryScript) {
+    for (const std::string name : {"plain", "caf\xC3\xA9", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82",
+                                   "\xCE\x93\xCE\xB5\xCE\xB9\xCE\xAC", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E",
+                                   "\xF0\x9F\x98\x80", "a b & c"}) {
+        const std::string in = writeFile(name + ".htm", "<b>x</b>&amp;y");
+        const std::string out = path(name + ".txt");
+        const CliRun r = run(quoted(in) + ' ' + quoted(out));
+        EXPECT_EQ(r.status, 0) << name << ": " << r.err;
+        const std::string text = readFile(out);
+        EXPECT_EQ(text.substr(text.size() < 3 ? 0 : text.size() - 3), "x&y") << name;
+        const CliRun missing = run(quoted(path(name + "-missing.htm")) + ' ' + quoted(out));
+        EXPECT_EQ(missing.err, "detagger-cli: cannot open " + path(name + "-missing.htm") +
+                                   " for reading: No such file or directory\n");
+    }
+}
+
+// Every line end passes unchanged through the standard streams too.
+TEST_F(Cli, LineEndsPassThroughTheStandardStreams) {
+    constexpr std::size_t kHeaderSize = 3 * (67 + 2) + 2;
+    const std::string header = readFile(fixture("worked-example.txt")).substr(0, kHeaderSize);
+    for (const std::string bytes : {"a\r\nb\r\n", "a\nb\n", "a\rb\r", "\r\n\n\r\r\n", "x\x1Ay"}) {
+        const std::string in = writeFile("lines.htm", bytes);
+        const CliRun r = run("- -", in);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, header + bytes);
+    }
+}
+
 TEST_F(Cli, DashReadsStandardInputAndWritesStandardOutput) {
     const CliRun r = run("- -", fixture("worked-example.htm"));
     EXPECT_EQ(r.status, 0);
