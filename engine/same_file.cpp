@@ -6,7 +6,10 @@
 #include <optional>
 #include <system_error>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #endif
 
@@ -26,7 +29,42 @@ bool sameFile(const std::string& first, const std::string& second) {
 
 namespace {
 
-#ifndef _WIN32
+// A file's identity: its device (volume) and its number there. Only regular
+// files have one here; a terminal, a pipe or a folder never counts.
+#ifdef _WIN32
+struct Identity {
+    DWORD volume;
+    DWORD indexHigh;
+    DWORD indexLow;
+    bool operator==(const Identity&) const = default;
+};
+
+std::optional<Identity> identityOfHandle(HANDLE handle) {
+    if (handle == INVALID_HANDLE_VALUE || handle == nullptr || ::GetFileType(handle) != FILE_TYPE_DISK) {
+        return std::nullopt;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileInformationByHandle(handle, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return std::nullopt;
+    }
+    return Identity{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+}
+
+std::optional<Identity> identityOf(StandardStream stream) {
+    return identityOfHandle(reinterpret_cast<HANDLE>(::_get_osfhandle(static_cast<int>(stream))));
+}
+
+std::optional<Identity> identityOfPath(const std::string& path) {
+    const HANDLE handle = ::CreateFileW(widen(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return std::nullopt;
+    }
+    const std::optional<Identity> identity = identityOfHandle(handle);
+    ::CloseHandle(handle);
+    return identity;
+}
+#else
 struct Identity {
     dev_t device;
     ino_t inode;
@@ -47,32 +85,26 @@ std::optional<Identity> identityOf(StandardStream stream) {
     }
     return regularFileIdentity(info);
 }
+
+std::optional<Identity> identityOfPath(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return std::nullopt;
+    }
+    return regularFileIdentity(info);
+}
 #endif
 
 }  // namespace
 
 bool sameFile(StandardStream stream, const std::string& path) {
-#ifdef _WIN32
-    (void)stream;
-    (void)path;
-    return false;
-#else
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-        return false;
-    }
-    const auto streamIdentity = identityOf(stream);
-    return streamIdentity && streamIdentity == regularFileIdentity(info);
-#endif
+    const std::optional<Identity> streamIdentity = identityOf(stream);
+    return streamIdentity && streamIdentity == identityOfPath(path);
 }
 
 bool standardStreamsAreSameFile() {
-#ifdef _WIN32
-    return false;
-#else
-    const auto input = identityOf(StandardStream::Input);
+    const std::optional<Identity> input = identityOf(StandardStream::Input);
     return input && input == identityOf(StandardStream::Output);
-#endif
 }
 
 }  // namespace detagger

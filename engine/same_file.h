@@ -12,9 +12,7 @@ bool sameFile(const std::string& first, const std::string& second);
 enum class StandardStream { Input = 0, Output = 1 };
 
 // True when the standard stream is open on a regular file and that file is
-// the one at `path`. A terminal or a pipe is never the same as a file, and
-// where the system cannot tell (it has no file identities for descriptors)
-// the answer is false.
+// the one at `path`. A terminal or a pipe is never the same as a file.
 bool sameFile(StandardStream stream, const std::string& path);
 
 // True when standard input and standard output are one regular file (a
