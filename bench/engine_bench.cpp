@@ -88,6 +88,7 @@ void convertPage(benchmark::State& state, bool includeLinks, const detagger::Eng
 }
 
 void registerBenchmarks() {
+    page();  // made or read before the first measurement, not during it
     for (const bool links : {true, false}) {
         const std::string option = links ? "links" : "no_links";
         for (detagger::Kernel kernel : {detagger::Kernel::Portable, detagger::Kernel::Sse2, detagger::Kernel::Avx2}) {
