@@ -1,6 +1,7 @@
 #include "parallel_conversion.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
@@ -218,10 +219,8 @@ private:
     void stop() {
         {
             const std::lock_guard lock(m_mutex);
+            const std::lock_guard readLock(m_readMutex);
             m_stopping = true;
-        }
-        {
-            const std::lock_guard lock(m_readMutex);
         }
         m_slotFree.notify_all();
         m_chunkDone.notify_all();
@@ -247,7 +246,8 @@ private:
     std::condition_variable m_slotFree;
     std::uint64_t m_nextChunk = 0;
     std::uint64_t m_lastChunk = std::numeric_limits<std::uint64_t>::max();
-    bool m_stopping = false;
+    // Read under either mutex, so atomic; set under both.
+    std::atomic<bool> m_stopping{false};
 
     std::mutex m_readMutex;
     std::condition_variable m_readTurn;
