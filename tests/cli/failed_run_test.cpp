@@ -189,11 +189,11 @@ INSTANTIATE_TEST_SUITE_P(Signals, Interrupted, ::testing::Values(SIGTERM, SIGINT
 // Under a small address-space limit the program either still fits or says
 // that memory ran out; it never aborts.
 TEST_F(FailedRun, OutOfMemoryIsAnErrorLikeAnyOther) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer needs more address space than any limit that tests this";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer needs more address space than any limit that tests this";
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    GTEST_SKIP() << "AddressSanitizer needs more address space than any limit that tests this";
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    GTEST_SKIP() << "a sanitizer needs more address space than any limit that tests this";
 #endif
 #endif
     const std::string in = writeFile("in.htm", kPage);
