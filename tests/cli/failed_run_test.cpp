@@ -30,15 +30,6 @@ constexpr const char* kPage = "<p>keep &amp; me</p>";
 
 class FailedRun : public Cli {
 protected:
-    std::vector<std::string> entries() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(m_root)) {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
     // Replaces each {name} in `text` by path("name").
     std::string expand(std::string text) const {
         for (std::size_t open = text.find('{'); open != std::string::npos; open = text.find('{', open)) {
@@ -131,13 +122,7 @@ TEST_F(FailedRun, FullFileSystemLeavesOutputAsItWas) {
     writeFile("small/out.txt", "earlier");
     const std::string in = writeFile("in.htm", std::string(1 << 20, 'x'));
     const CliRun r = run(in + " " + out);
-    const std::vector<std::string> left = [&] {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(small)) {
-            names.push_back(entry.path().filename().string());
-        }
-        return names;
-    }();
+    const std::vector<std::string> left = entries("small");
     const std::string kept = readFile(out);
     ::umount(small.c_str());
     EXPECT_EQ(r.status, 1);

@@ -19,15 +19,6 @@ namespace fs = std::filesystem;
 
 class ReplacingFile : public TempFolder {
 protected:
-    std::vector<std::string> entries() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(m_root)) {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
     static void write(ByteSink& sink, const std::string& bytes) { sink.write(bytes.data(), bytes.size()); }
 };
 

@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "utf8_path.h"
 
@@ -35,6 +37,16 @@ protected:
         const std::string p = path(name);
         std::ofstream(filePath(p), std::ios::binary) << bytes;
         return p;
+    }
+
+    // The names in `folder` (the test folder itself by default), sorted.
+    std::vector<std::string> entries(const std::string& folder = {}) const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.empty() ? m_root : filePath(path(folder)))) {
+            names.push_back(utf8Name(entry.path().filename()));
+        }
+        std::sort(names.begin(), names.end());
+        return names;
     }
 
     static std::string readFile(const std::string& p) {
