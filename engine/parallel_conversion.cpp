@@ -66,7 +66,9 @@ public:
             chunk.input.allocate(chunkSize);
             chunk.output.allocate(kernelOutputBound(chunkSize));
         }
-        m_headOutput.allocate(kernelOutputBound(chunkSize));
+        // A chunk whose guess was wrong is converted in two calls, head and
+        // rest, each with an overshoot of its own.
+        m_headOutput.allocate(kernelOutputBound(chunkSize) + kKernelOvershoot);
     }
     ~Pipeline() { stop(); }
     Pipeline(const Pipeline&) = delete;
