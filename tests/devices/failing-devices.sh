@@ -49,10 +49,12 @@ echo "-- input with unreadable blocks"
 new_disk in
 head -c 12M /dev/urandom | base64 -w 100 > "$work/in/page.htm"
 sync
-mount -o remount,ro "$work/in"
 # The last extent of the file, cut in its middle.
 last=$(filefrag -v "$work/in/page.htm" | awk '$1 ~ /^[0-9]+:$/ {split($4, r, "\\."); start = r[1]; len = $6} END {print start + int(len / 2)}')
-echo 3 > /proc/sys/vm/drop_caches 2>/dev/null || true
+# Mounting afresh leaves none of the file's pages in memory, so its reads
+# must go to the device.
+umount "$work/in"
+mount -o ro "$loop" "$work/in"
 cut_device in "$loop" $((last * 1024))
 start=$(date +%s)
 set +e
