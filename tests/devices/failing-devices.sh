@@ -33,7 +33,7 @@ new_disk() {
   truncate -s 64M "$work/$1.img"
   loop=$(losetup -f --show "$work/$1.img" 2>/dev/null) || skip "no loop device available"
   loops+=("$loop")
-  mkfs.ext4 -q -F -b 1024 "$loop"
+  mkfs.ext4 -q -F -b 1024 "$loop" || skip "cannot make a file system on a loop device here"
   mkdir "$work/$1"
   mount "$loop" "$work/$1" || skip "cannot mount a loop device here"
   mounts+=("$work/$1")
@@ -42,7 +42,7 @@ new_disk() {
 # cut_device NAME LOOP BYTES: the device ends after BYTES from now on.
 cut_device() {
   truncate -s "$3" "$work/$1.img"
-  losetup -c "$2"
+  losetup -c "$2" || skip "cannot resize a loop device here"
 }
 
 echo "-- input with unreadable blocks"
@@ -53,8 +53,7 @@ sync
 last=$(filefrag -v "$work/in/page.htm" | awk '$1 ~ /^[0-9]+:$/ {split($4, r, "\\."); start = r[1]; len = $6} END {print start + int(len / 2)}')
 # Mounting afresh leaves none of the file's pages in memory, so its reads
 # must go to the device.
-umount "$work/in"
-mount -o ro "$loop" "$work/in"
+umount "$work/in" && mount -o ro "$loop" "$work/in" || skip "cannot mount the loop device again"
 cut_device in "$loop" $((last * 1024))
 start=$(date +%s)
 set +e
