@@ -35,10 +35,14 @@ bool processorHasAvx2() {
     if ((info[2] & (1 << 27)) == 0 || (_xgetbv(0) & 6) != 6) {
         return false;
     }
+    // Leaf 7: AVX2 (bit 5) and the bit-manipulation sets BMI1 (3) and BMI2
+    // (8), which the kernel is built with too.
     __cpuidex(info, 7, 0);
-    return (info[1] & (1 << 5)) != 0;
+    constexpr int kWanted = (1 << 5) | (1 << 3) | (1 << 8);
+    return (info[1] & kWanted) == kWanted;
 #else
-    return __builtin_cpu_supports("avx2") != 0;
+    return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("bmi") != 0 &&
+           __builtin_cpu_supports("bmi2") != 0;
 #endif
 }
 
