@@ -86,44 +86,53 @@ fs::path followLinks(const fs::path& path) {
     return current;
 }
 
-struct Temporary {
-    int fd = -1;  // minus the error number when it could not be created
-    std::string name;
-};
-
-// Creates a new file with a name of its own beside `target`: a dot file, so
-// that listings and globs pass it over while it is being written.
-Temporary createBeside(const fs::path& target) {
-    std::random_device seed;
-    std::mt19937_64 random(seed());
+// A name of its own beside `target`: a dot file, so that listings and globs
+// pass it over while it is being written.
+std::string temporaryNameBeside(const fs::path& target, std::mt19937_64& random) {
     const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    Temporary temporary;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[24];
-        std::snprintf(suffix, sizeof suffix, ".%012llx",
-                      static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
-        // Long enough to tell whose it is, short enough that the suffix
-        // keeps the name within what a folder accepts.
-        std::string leaf = ".";
-        leaf += utf8Name(target.filename()).substr(0, 200);
-        leaf += suffix;
-        leaf += ".tmp";
-        temporary.name = utf8Name(folder / filePath(leaf));
-        temporary.fd = descriptor::tryOpen(temporary.name, O_WRONLY | O_CREAT | O_EXCL);
-        if (temporary.fd != -EEXIST) {
-            break;
-        }
-    }
-    return temporary;
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, ".%012llx", static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
+    // Long enough to tell whose it is, short enough that the suffix keeps
+    // the name within what a folder accepts.
+    std::string leaf = ".";
+    leaf += utf8Name(target.filename()).substr(0, 200);
+    leaf += suffix;
+    leaf += ".tmp";
+    return utf8Name(folder / filePath(leaf));
 }
 
 class ReplacingFileSink final : public ByteSink {
 public:
-    ReplacingFileSink(Temporary temporary, fs::path target, std::string name, Durability durability)
-        : m_fd(temporary.fd), m_temporary(std::move(temporary.name)), m_target(std::move(target)),
-          m_name(std::move(name)), m_durability(durability) {
-        m_slot = registerUnfinished(m_temporary.c_str(), m_fd);
+    ReplacingFileSink(fs::path target, std::string name, Durability durability)
+        : m_target(std::move(target)), m_name(std::move(name)), m_durability(durability) {}
+
+    // Creates the temporary file; 0, or minus the error number. Its name is
+    // registered for the interrupt cleanup before the file exists, so that
+    // no interrupt can come between the two and leave the file behind.
+    int create() {
+        std::random_device seed;
+        std::mt19937_64 random(seed());
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            m_temporary = temporaryNameBeside(m_target, random);
+            m_slot = registerUnfinished(m_temporary.c_str(), -1);
+            const int fd = descriptor::tryOpen(m_temporary, O_WRONLY | O_CREAT | O_EXCL);
+            if (fd >= 0) {
+                m_fd = fd;
+                if (m_slot < g_unfinished.size()) {
+                    g_unfinished[m_slot].fd.store(fd);
+                }
+                return 0;
+            }
+            unregisterUnfinished(m_slot);
+            m_slot = g_unfinished.size();
+            m_temporary.clear();
+            if (fd != -EEXIST) {
+                return fd;
+            }
+        }
+        return -EEXIST;
     }
+    int fileDescriptor() const { return m_fd; }
     ~ReplacingFileSink() override { abandon(); }
     ReplacingFileSink(const ReplacingFileSink&) = delete;
     ReplacingFileSink& operator=(const ReplacingFileSink&) = delete;
@@ -210,12 +219,12 @@ private:
         }
     }
 
-    int m_fd;
+    int m_fd = -1;
     std::string m_temporary;
     fs::path m_target;
     std::string m_name;
     Durability m_durability;
-    std::size_t m_slot = 0;
+    std::size_t m_slot = g_unfinished.size();
 };
 
 // Gives the new file the permission bits and owner of the one it replaces.
@@ -247,20 +256,20 @@ std::unique_ptr<ByteSink> openReplacingFileSink(const std::string& path, Durabil
     if (exists && !fs::is_regular_file(status)) {
         return openFileSink(path, durability);
     }
-    Temporary temporary = createBeside(target);
-    if (temporary.fd < 0) {
+    auto sink = std::make_unique<ReplacingFileSink>(target, path, durability);
+    if (const int failure = sink->create(); failure < 0) {
         // Writing in place is still better than no output at all when the
         // folder does not let us add a file, or the temporary name would
         // be too long: the system then decides on the path itself.
-        if ((exists && (temporary.fd == -EACCES || temporary.fd == -EPERM)) || temporary.fd == -ENAMETOOLONG) {
+        if ((exists && (failure == -EACCES || failure == -EPERM)) || failure == -ENAMETOOLONG) {
             return openFileSink(path, durability);
         }
-        throwSystemError(path, FileOperation::OpenForWriting, -temporary.fd);
+        throwSystemError(path, FileOperation::OpenForWriting, -failure);
     }
     if (exists) {
-        copyAttributes(temporary.fd, target);
+        copyAttributes(sink->fileDescriptor(), target);
     }
-    return std::make_unique<ReplacingFileSink>(std::move(temporary), target, path, durability);
+    return sink;
 }
 
 void removeUnfinishedFiles() noexcept {
