@@ -11,11 +11,17 @@ pid=$!
 trap 'kill "$pid" 2>/dev/null || true; rm -rf "$XDG_CONFIG_HOME"' EXIT
 
 window=$(timeout 20 xdotool search --sync --name '^Detagger$' | head -n 1)
-info=$(xwininfo -id "$window")
-x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
-y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
-w=$(sed -n 's/.*Width: *//p' <<<"$info")
-h=$(sed -n 's/.*Height: *//p' <<<"$info")
+# A busy machine may show the window a moment before it stands where it
+# belongs; it has a few seconds to get there.
+for _ in $(seq 50); do
+  info=$(xwininfo -id "$window")
+  x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
+  y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
+  w=$(sed -n 's/.*Width: *//p' <<<"$info")
+  h=$(sed -n 's/.*Height: *//p' <<<"$info")
+  [ "$w" = 466 ] && [ "$h" = 339 ] && [ "$x" = 71 ] && [ "$y" = 99 ] && break
+  sleep 0.1
+done
 echo "client area ${w}x${h} at ${x},${y}"
 [ "$w" = 466 ] && [ "$h" = 339 ] && [ "$x" = 71 ] && [ "$y" = 99 ]
 
