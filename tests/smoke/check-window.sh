@@ -28,12 +28,19 @@ echo "client area ${w}x${h} at ${x},${y}"
 # Open the input dialog (the focused Input file button answers Return) and
 # cancel it: Qt's dialog writes its history when it closes.
 xdotool key --window "$window" Return
-dialog=$(timeout 20 xdotool search --sync --name '^Open input file$' | head -n 1)
-xdotool key --window "$dialog" Escape
+timeout 20 xdotool search --sync --name '^Open input file$' >/dev/null
+# The window found first can be one the dialog replaces a moment later, so
+# Escape goes to whichever stands under that title until none does.
 for _ in $(seq 100); do
-  xdotool search --name '^Open input file$' >/dev/null 2>&1 || break
+  dialog=$(xdotool search --name '^Open input file$' 2>/dev/null | head -n 1) || break
+  [ -n "$dialog" ] || break
+  xdotool key --window "$dialog" Escape 2>/dev/null || true
   sleep 0.1
 done
+if xdotool search --name '^Open input file$' >/dev/null 2>&1; then
+  echo "the open dialog did not close" >&2
+  exit 1
+fi
 sleep 0.3
 
 kill "$pid"
