@@ -8,8 +8,8 @@
 #include "conversion.h"
 
 #include "conversion_channels.h"
-#include "conversion_state.h"
-#include "kernel.h"
+#include "rules/conversion_state.h"
+#include "kernels/kernel.h"
 #include "parallel_conversion.h"
 
 namespace detagger {

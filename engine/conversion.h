@@ -8,20 +8,13 @@
 #include <string>
 #include <string_view>
 
-#include "kernel.h"
-#include "output_encoding.h"
+#include "kernels/kernel.h"
+#include "rules/header.h"
+#include "rules/output_encoding.h"
 
 namespace detagger {
 
 class ConversionChannels;
-
-// The framed header that opens every output, one entry per line; each line
-// is written with CR LF, then an empty line follows.
-inline constexpr std::array<std::string_view, 3> kHeaderLines{
-    "+-----------------------------------------------------------------+",
-    "|             Converted from HTML to text by Detagger             |",
-    "+-----------------------------------------------------------------+",
-};
 
 void writeHeader(ConversionChannels& channels);
 

@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "byte_stream.h"
-#include "channel_error.h"
-#include "file_stream.h"
+#include "io/byte_stream.h"
+#include "io/channel_error.h"
+#include "io/file_stream.h"
 
 namespace detagger {
 

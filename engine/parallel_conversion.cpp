@@ -16,11 +16,11 @@
 #include <sched.h>
 #endif
 
-#include "byte_stream.h"
+#include "io/byte_stream.h"
 #include "conversion_channels.h"
-#include "conversion_state.h"
-#include "kernel.h"
-#include "markup_bytes.h"
+#include "rules/conversion_state.h"
+#include "kernels/kernel.h"
+#include "rules/markup_bytes.h"
 
 namespace detagger {
 

@@ -37,8 +37,9 @@ if ! wine cmd.exe /c echo ready 2>/dev/null | grep -q ready; then
   exit 0
 fi
 
-echo "-- engine suite under wine"
+echo "-- engine and model suites under wine"
 wine build-windows/tests/engine/engine_tests.exe
+wine build-windows/tests/model/model_tests.exe
 
 echo "-- detagger-cli under wine"
 failures=0

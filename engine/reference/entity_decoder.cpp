@@ -10,10 +10,10 @@
 #include "entity_decoder.h"
 
 #include "conversion_channels.h"
-#include "entity_tables.h"
-#include "markup_bytes.h"
-#include "numeric_reference.h"
-#include "output_encoding.h"
+#include "rules/entity_tables.h"
+#include "rules/markup_bytes.h"
+#include "rules/numeric_reference.h"
+#include "rules/output_encoding.h"
 
 namespace detagger {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "output_encoding.h"
+#include "rules/output_encoding.h"
 #include "step_end.h"
 
 namespace detagger {

@@ -6,7 +6,7 @@
 
 #include "conversion_channels.h"
 #include "entity_decoder.h"
-#include "markup_bytes.h"
+#include "rules/markup_bytes.h"
 #include "tag_handler.h"
 
 namespace detagger {

@@ -3,7 +3,7 @@
 // for byte. The program never runs it.
 #pragma once
 
-#include "output_encoding.h"
+#include "rules/output_encoding.h"
 
 namespace detagger {
 

@@ -9,7 +9,7 @@
 #include "tag_handler.h"
 
 #include "conversion_channels.h"
-#include "markup_bytes.h"
+#include "rules/markup_bytes.h"
 
 namespace detagger {
 

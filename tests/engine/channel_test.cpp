@@ -3,11 +3,11 @@
 #include <filesystem>
 #include <string>
 
-#include "channel_error.h"
+#include "io/channel_error.h"
 #include "conversion.h"
 #include "conversion_channels.h"
-#include "memory_stream.h"
-#include "same_file.h"
+#include "io/memory_stream.h"
+#include "io/same_file.h"
 #include "posix_only.h"
 #include "temp_folder.h"
 

@@ -10,11 +10,11 @@
 #include <ostream>
 #include <string>
 
-#include "channel_error.h"
+#include "io/channel_error.h"
 #include "conversion.h"
 #include "conversion_channels.h"
 #include "convert_in_memory.h"
-#include "memory_stream.h"
+#include "io/memory_stream.h"
 #include "temp_folder.h"
 
 namespace detagger::testing {

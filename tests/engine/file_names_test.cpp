@@ -9,9 +9,9 @@
 
 #include "conversion.h"
 #include "conversion_channels.h"
-#include "same_file.h"
+#include "io/same_file.h"
 #include "temp_folder.h"
-#include "utf8_path.h"
+#include "io/utf8_path.h"
 
 namespace detagger::testing {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "channel_error.h"
-#include "replacing_file.h"
+#include "io/channel_error.h"
+#include "io/replacing_file.h"
 #include "posix_only.h"
 #include "temp_folder.h"
 

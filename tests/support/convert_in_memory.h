@@ -11,7 +11,7 @@
 
 #include "conversion.h"
 #include "conversion_channels.h"
-#include "memory_stream.h"
+#include "io/memory_stream.h"
 #include "parallel_conversion.h"
 #include "reference_conversion.h"
 

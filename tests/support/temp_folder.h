@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "utf8_path.h"
+#include "io/utf8_path.h"
 
 namespace detagger::testing {
 

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "entity_tables.h"
+#include "rules/entity_tables.h"
 
 namespace detagger::entities {
 

@@ -1,6 +1,6 @@
-#include "numeric_reference.h"
+#include "rules/numeric_reference.h"
 
-#include "entity_tables.h"
+#include "rules/entity_tables.h"
 
 namespace detagger {
 

@@ -21,12 +21,12 @@
 #include <intrin.h>
 #endif
 
-#include "conversion_state.h"
-#include "entity_lookup.h"
-#include "kernel.h"
-#include "markup_bytes.h"
-#include "numeric_reference.h"
-#include "output_encoding.h"
+#include "rules/conversion_state.h"
+#include "rules/entity_lookup.h"
+#include "kernels/kernel.h"
+#include "rules/markup_bytes.h"
+#include "rules/numeric_reference.h"
+#include "rules/output_encoding.h"
 
 namespace detagger {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-#include "channel_error.h"
+#include "io/channel_error.h"
 
 namespace detagger::descriptor {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "byte_stream.h"
+#include "io/byte_stream.h"
 
 namespace detagger {
 

@@ -1,4 +1,4 @@
-#include "replacing_file.h"
+#include "io/replacing_file.h"
 
 #include <array>
 #include <atomic>
@@ -17,9 +17,9 @@
 #include <unistd.h>
 #endif
 
-#include "channel_error.h"
-#include "file_descriptor.h"
-#include "utf8_path.h"
+#include "io/channel_error.h"
+#include "io/file_descriptor.h"
+#include "io/utf8_path.h"
 
 namespace detagger {
 

@@ -5,9 +5,9 @@
 #include <system_error>
 
 #include "conversion.h"
-#include "file_stream.h"
-#include "same_file.h"
-#include "utf8_path.h"
+#include "io/file_stream.h"
+#include "io/same_file.h"
+#include "io/utf8_path.h"
 
 namespace detagger {
 

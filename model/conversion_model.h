@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "channel_error.h"
+#include "io/channel_error.h"
 #include "conversion.h"
 #include "conversion_channels.h"
 

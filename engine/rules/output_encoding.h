@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "entity_tables.h"
-#include "numeric_reference.h"
+#include "rules/entity_tables.h"
+#include "rules/numeric_reference.h"
 
 namespace detagger {
 

@@ -1,9 +1,9 @@
 // Choosing a kernel: at run time, from what the processor reports.
 
-#include "kernel.h"
+#include "kernels/kernel.h"
 
-#include "conversion_state.h"
-#include "numeric_reference.h"
+#include "rules/conversion_state.h"
+#include "rules/numeric_reference.h"
 
 #if defined(__x86_64__) || defined(_M_X64)
 #define DETAGGER_X86_64 1

@@ -1,4 +1,4 @@
-#include "utf8_path.h"
+#include "io/utf8_path.h"
 
 #ifdef _WIN32
 #include <windows.h>

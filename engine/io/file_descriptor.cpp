@@ -1,4 +1,4 @@
-#include "file_descriptor.h"
+#include "io/file_descriptor.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -10,8 +10,8 @@
 #include <unistd.h>
 #endif
 
-#include "channel_error.h"
-#include "utf8_path.h"
+#include "io/channel_error.h"
+#include "io/utf8_path.h"
 
 namespace detagger::descriptor {
 

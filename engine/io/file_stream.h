@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "byte_stream.h"
+#include "io/byte_stream.h"
 
 namespace detagger {
 

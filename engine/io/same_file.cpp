@@ -1,6 +1,6 @@
-#include "same_file.h"
+#include "io/same_file.h"
 
-#include "utf8_path.h"
+#include "io/utf8_path.h"
 
 #include <filesystem>
 #include <optional>

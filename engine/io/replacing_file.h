@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "byte_stream.h"
-#include "file_stream.h"
+#include "io/byte_stream.h"
+#include "io/file_stream.h"
 
 namespace detagger {
 

@@ -1,7 +1,7 @@
 // The kernel for any processor: a block is eight 64-bit words, each tested
 // for the four bytes that matter all at once (SIMD within a register).
 
-#include "kernel_machine.h"
+#include "kernels/machine.h"
 
 namespace detagger {
 

@@ -9,7 +9,7 @@
 
 #include <cstddef>
 
-#include "conversion_state.h"
+#include "rules/conversion_state.h"
 
 namespace detagger {
 

@@ -2,7 +2,7 @@
 // with AVX2 enabled for this file alone and run only where the processor
 // has it.
 
-#include "kernel_machine.h"
+#include "kernels/machine.h"
 
 #if defined(__AVX2__)
 #include <immintrin.h>

@@ -1,7 +1,7 @@
 // The kernel for the x86-64 baseline: a block is four 16-byte loads, each
 // compared with the four bytes that matter.
 
-#include "kernel_machine.h"
+#include "kernels/machine.h"
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #include <emmintrin.h>

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "output_encoding.h"
+#include "rules/output_encoding.h"
 
 namespace detagger {
 

@@ -7,7 +7,7 @@
 // signal, where a read simply fails or ends. The copy costs a few percent of
 // a conversion.
 
-#include "file_stream.h"
+#include "io/file_stream.h"
 
 #include <cerrno>
 #include <cstring>
@@ -19,8 +19,8 @@
 #include <io.h>
 #endif
 
-#include "channel_error.h"
-#include "file_descriptor.h"
+#include "io/channel_error.h"
+#include "io/file_descriptor.h"
 
 namespace detagger {
 
