@@ -13,8 +13,8 @@
 
 #include "conversion.h"
 #include "conversion_channels.h"
-#include "memory_stream.h"
-#include "kernel.h"
+#include "io/memory_stream.h"
+#include "kernels/kernel.h"
 
 namespace {
 

@@ -21,11 +21,11 @@
 #include <unistd.h>
 #endif
 
-#include "channel_error.h"
+#include "io/channel_error.h"
 #include "conversion_channels.h"
 #include "parallel_conversion.h"
-#include "replacing_file.h"
-#include "utf8_path.h"
+#include "io/replacing_file.h"
+#include "io/utf8_path.h"
 
 namespace cli {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "conversion.h"
-#include "file_stream.h"
+#include "io/file_stream.h"
 
 namespace cli {
 

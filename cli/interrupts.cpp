@@ -2,7 +2,7 @@
 
 #include <csignal>
 
-#include "replacing_file.h"
+#include "io/replacing_file.h"
 
 namespace cli {
 

@@ -21,11 +21,11 @@
 #include "conversion.h"
 #include "conversion_channels.h"
 #include "detagger_version.h"
-#include "file_stream.h"
+#include "io/file_stream.h"
 #include "interrupts.h"
-#include "replacing_file.h"
-#include "same_file.h"
-#include "utf8_path.h"
+#include "io/replacing_file.h"
+#include "io/same_file.h"
+#include "io/utf8_path.h"
 
 #ifdef _WIN32
 #include <windows.h>

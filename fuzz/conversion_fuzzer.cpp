@@ -17,8 +17,8 @@
 
 #include "conversion.h"
 #include "conversion_channels.h"
-#include "kernel.h"
-#include "memory_stream.h"
+#include "kernels/kernel.h"
+#include "io/memory_stream.h"
 #include "reference_conversion.h"
 
 namespace {
