@@ -7,44 +7,50 @@
 #include <QScreen>
 
 #include "geometry.h"
+#include "window_description.h"
 
 namespace ui {
 
+namespace {
+QString text(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
+}  // namespace
+
 AboutWindow::AboutWindow(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
-      m_label1(new QLabel(this)), m_command1(new QPushButton(QStringLiteral("&OK"), this)) {
-    setObjectName(QStringLiteral("Form3"));
-    setWindowTitle(QStringLiteral("About"));
+      m_label1(new QLabel(this)), m_command1(new QPushButton(this)) {
+    const window::Control& label1 = window::control(window::kForm3Controls, "Label1");
+    const window::Control& command1 = window::control(window::kForm3Controls, "Command1");
+    setObjectName(text(window::kForm3.name));
+    setWindowTitle(text(window::kForm3.caption));
 
-    m_label1->setObjectName(QStringLiteral("Label1"));
-    m_label1->setGeometry(pixels(form3::kLabel1));
-    m_label1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    m_label1->setLineWidth(1);
+    m_label1->setObjectName(text(label1.name));
+    m_label1->setGeometry(pixels(label1.place));
+    if (label1.border) {
+        m_label1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        m_label1->setLineWidth(1);
+    }
     m_label1->setTextFormat(Qt::PlainText);
-    m_label1->setWordWrap(true);
+    m_label1->setWordWrap(label1.wordWrap);
     m_label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    QFont serif(QStringLiteral("Times New Roman"), 12, QFont::Normal, false);
-    serif.setStyleHint(QFont::Serif);
-    m_label1->setFont(serif);
+    // The credit has a font of its own; Qt's weights run from 100 to 900 as
+    // the description's do.
+    static_assert(window::control(window::kForm3Controls, "Label1").font != nullptr);
+    QFont font(text(label1.font->face), label1.font->points, label1.font->weight, false);
+    font.setStyleHint(QFont::Serif);
+    m_label1->setFont(font);
     m_label1->setText(creditLine());
 
-    m_command1->setObjectName(QStringLiteral("Command1"));
-    m_command1->setGeometry(pixels(form3::kCommand1));
+    m_command1->setObjectName(text(command1.name));
+    m_command1->setText(text(command1.caption));
+    m_command1->setGeometry(pixels(command1.place));
     m_command1->setAutoDefault(true);
     connect(m_command1, &QPushButton::clicked, this, &AboutWindow::closeAbout);
 
-    setGeometry(pixels(form3::kWindow));
-    setFixedSize(px(form3::kWindow.width), px(form3::kWindow.height));
+    setGeometry(pixels(window::kForm3.client));
+    setFixedSize(px(window::kForm3.client.width), px(window::kForm3.client.height));
 }
 
-QString AboutWindow::creditLine() {
-    // Leading blanks, not an alignment, place the credit on the first line,
-    // so that it reads the same in any label width; with the serif font
-    // here, 17 of them bring it to the middle.
-    constexpr int kLeadingBlanks = 17;
-    return QString(kLeadingBlanks, QLatin1Char(' ')) + QStringLiteral("Detagger version 2.00 - 19") + QChar(0x00A9) +
-           QStringLiteral("96");
-}
+QString AboutWindow::creditLine() { return text(window::kCreditLine); }
 
 void AboutWindow::showAbout() {
     show();

@@ -9,7 +9,11 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <algorithm>
 #include <exception>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "about_window.h"
 #include "dialogs.h"
@@ -17,15 +21,17 @@
 #include "geometry.h"
 #include "help_line.h"
 #include "message_box.h"
+#include "window_description.h"
+#include "window_messages.h"
 #include "wrapping_button.h"
 
 namespace ui {
 
 namespace {
 
-const QString kFilterA = QStringLiteral("HTML Document (*.htm)|*.htm|Text File (*.txt)|*.txt|Any File (*.*)|*.*");
-const QString kFilterB = QStringLiteral("Html file (*.htm)|*.htm|Text file (*.txt)|*.txt|Any file (*.*)|*.*");
-const QString kMessageTitle = QString::fromLatin1(platform::message_box::kApplicationTitle);
+QString text(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
+
+std::string utf8(const QString& text) { return text.toUtf8().toStdString(); }
 
 // The engine takes file names as UTF-8 on Windows, where the local 8-bit
 // encoding cannot hold most names, and as the file system's bytes elsewhere.
@@ -44,6 +50,8 @@ QString shownPath(const std::string& path) {
     return QFile::decodeName(path.c_str());
 #endif
 }
+
+std::string shownPathText(const std::string& path) { return utf8(shownPath(path)); }
 
 // The window takes no input and shows the busy cursor until release() or
 // the end of the scope, however the work in it ends. Disabling a window
@@ -77,20 +85,22 @@ private:
     mutable bool m_released = false;
 };
 
-QLabel* borderedLabel(const char* name, QWidget* parent) {
+QLabel* borderedLabel(const window::Control& control, QWidget* parent) {
     auto* label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    label->setLineWidth(1);
+    label->setObjectName(text(control.name));
+    if (control.border) {
+        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        label->setLineWidth(1);
+    }
     // A path is shown as it is: no markup, no access keys.
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     return label;
 }
 
-QPushButton* pushButton(QPushButton* button, const char* name, const char* caption) {
-    button->setObjectName(QString::fromLatin1(name));
-    button->setText(QString::fromLatin1(caption));
+QPushButton* pushButton(QPushButton* button, const window::Control& control) {
+    button->setObjectName(text(control.name));
+    button->setText(text(control.caption));
     // Return presses the focused button, as Space does; none is the default.
     button->setAutoDefault(true);
     button->setDefault(false);
@@ -103,61 +113,111 @@ MainWindow::MainWindow(platform::Dialogs& dialogs, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       m_dialogs(dialogs) {
-    setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Detagger"));
+    setObjectName(text(window::kForm1.name));
+    setWindowTitle(text(window::kForm1.caption));
 
-    m_commonDialog1.dialogTitle = QStringLiteral("Open input file");
-    m_commonDialog1.filter = kFilterA;
-    m_commonDialog1.filterIndex = 1;
-    m_commonDialog1.defaultExt = QStringLiteral("1");
-    m_commonDialog2.dialogTitle = QStringLiteral("Save output file as");
-    m_commonDialog2.filter = kFilterB;
+    for (const auto& [dialog, stored] : {std::pair{&m_commonDialog1, &window::kCommonDialog1},
+                                         std::pair{&m_commonDialog2, &window::kCommonDialog2}}) {
+        dialog->dialogTitle = text(stored->title);
+        dialog->filter = text(stored->filter);
+        dialog->filterIndex = stored->filterIndex;
+        dialog->defaultExt = text(stored->defaultExt);
+        dialog->flags = stored->flags;
+        dialog->maxFileSize = stored->maxFileSize;
+    }
 
     buildControls();
-    setGeometry(pixels(form1::kWindow));
-    setFixedSize(px(form1::kWindow.width), px(form1::kWindow.height));
+    setGeometry(pixels(window::kForm1.client));
+    setFixedSize(px(window::kForm1.client.width), px(window::kForm1.client.height));
 }
 
 MainWindow::~MainWindow() { delete m_about; }
 
+// The controls come from the description in the order the window holds
+// them; a frame comes before what it contains.
 void MainWindow::buildControls() {
-    m_frame1 = new QGroupBox(QStringLiteral("Options"), this);
-    m_frame1->setObjectName(QStringLiteral("Frame1"));
-    m_frame1->setGeometry(pixels(form1::kFrame1));
+    std::vector<std::pair<const window::Control*, QWidget*>> built;
+    const auto container = [&](const window::Control& control) -> QWidget* {
+        for (const auto& [c, widget] : built) {
+            if (c->name == control.container) {
+                return widget;
+            }
+        }
+        return this;
+    };
+    for (const window::Control& control : window::kForm1Controls) {
+        QWidget* parent = container(control);
+        QWidget* widget = nullptr;
+        switch (control.kind) {
+        case window::ControlKind::Frame: {
+            auto* frame = new QGroupBox(text(control.caption), parent);
+            frame->setObjectName(text(control.name));
+            frame->setGeometry(pixels(control.place));
+            widget = frame;
+            break;
+        }
+        case window::ControlKind::CheckBox: {
+            auto* check = new QCheckBox(text(control.caption), parent);
+            check->setObjectName(text(control.name));
+            check->setChecked(control.ticked);
+            // Its stored width cuts the caption in most fonts; nothing stands
+            // to its right inside the frame, so it grows that way to fit.
+            QRect place = pixels(control.place);
+            place.setWidth(std::max(place.width(), check->sizeHint().width()));
+            check->setGeometry(place);
+            widget = check;
+            break;
+        }
+        case window::ControlKind::PushButton: {
+            // The Convert button's caption names both files: it wraps.
+            auto* button = control.name == "Command3" ? new WrappingButton(parent) : new QPushButton(parent);
+            pushButton(button, control)->setGeometry(pixels(control.place));
+            widget = button;
+            break;
+        }
+        case window::ControlKind::Label: {
+            QLabel* label = borderedLabel(control, parent);
+            label->setText(text(control.caption));
+            label->setGeometry(pixels(control.place));
+            widget = label;
+            break;
+        }
+        }
+        built.emplace_back(&control, widget);
+    }
+    const auto find = [&](std::string_view name) {
+        for (const auto& [c, widget] : built) {
+            if (c->name == name) {
+                return widget;
+            }
+        }
+        return static_cast<QWidget*>(nullptr);
+    };
+    m_frame1 = static_cast<QGroupBox*>(find("Frame1"));
+    m_check1 = static_cast<QCheckBox*>(find("Check1"));
+    m_command5 = static_cast<QPushButton*>(find("Command5"));
+    m_command4 = static_cast<QPushButton*>(find("Command4"));
+    m_command3 = static_cast<WrappingButton*>(find("Command3"));
+    m_command2 = static_cast<QPushButton*>(find("Command2"));
+    m_command1 = static_cast<QPushButton*>(find("Command1"));
+    m_label3 = static_cast<QLabel*>(find("Label3"));
+    m_label2 = static_cast<QLabel*>(find("Label2"));
+    m_label1 = static_cast<QLabel*>(find("Label1"));
 
-    m_check1 = new QCheckBox(QStringLiteral("Include links"), m_frame1);
-    m_check1->setObjectName(QStringLiteral("Check1"));
-    m_check1->setChecked(true);
-    // Its stored width cuts the caption in most fonts; nothing stands to its
-    // right inside the frame, so it grows that way to fit.
-    QRect check = pixels(form1::kCheck1);
-    check.setWidth(std::max(check.width(), m_check1->sizeHint().width()));
-    m_check1->setGeometry(check);
-
-    m_command5 = pushButton(new QPushButton(this), "Command5", "&Quit");
-    m_command5->setGeometry(pixels(form1::kCommand5));
-    m_command4 = pushButton(new QPushButton(this), "Command4", "&Information");
-    m_command4->setGeometry(pixels(form1::kCommand4));
-    m_command3 = static_cast<WrappingButton*>(pushButton(new WrappingButton(this), "Command3", "&Convert"));
-    m_command3->setGeometry(pixels(form1::kCommand3));
-    m_command2 = pushButton(new QPushButton(this), "Command2", "&Output file");
-    m_command2->setGeometry(pixels(form1::kCommand2));
-    m_command1 = pushButton(new QPushButton(this), "Command1", "&Input file");
-    m_command1->setGeometry(pixels(form1::kCommand1));
-
-    m_label3 = borderedLabel("Label3", this);
-    m_label3->setGeometry(pixels(form1::kLabel3));
-    m_label2 = borderedLabel("Label2", this);
-    m_label2->setGeometry(pixels(form1::kLabel2));
-    m_label1 = borderedLabel("Label1", this);
-    m_label1->setGeometry(pixels(form1::kLabel1));
-
-    setTabOrder(m_command1, m_command2);
-    setTabOrder(m_command2, m_command3);
-    setTabOrder(m_command3, m_command4);
-    setTabOrder(m_command4, m_command5);
-    setTabOrder(m_command5, m_check1);
-    m_command1->setFocus();
+    // The focus moves in the order of the tab indexes; labels and the frame
+    // never take it.
+    std::vector<std::pair<int, QWidget*>> focusOrder;
+    for (const auto& [c, widget] : built) {
+        if (c->kind == window::ControlKind::PushButton || c->kind == window::ControlKind::CheckBox) {
+            focusOrder.emplace_back(c->tabIndex, widget);
+        }
+    }
+    std::sort(focusOrder.begin(), focusOrder.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 1; i < focusOrder.size(); ++i) {
+        setTabOrder(focusOrder[i - 1].second, focusOrder[i].second);
+    }
+    focusOrder.front().second->setFocus();
 
     connect(m_command1, &QPushButton::clicked, this, &MainWindow::chooseInputFile);
     connect(m_command2, &QPushButton::clicked, this, &MainWindow::chooseOutputFile);
@@ -166,24 +226,18 @@ void MainWindow::buildControls() {
     connect(m_command5, &QPushButton::clicked, this, &MainWindow::confirmQuit);
 
     m_helpLine = new HelpLine(m_label3, this);
-    m_helpLine->explain(m_command1, QStringLiteral("Click Here to select the html source file to convert."));
-    m_helpLine->explain(m_command2, QStringLiteral("Click here to select the text file to create."));
-    m_helpLine->explain(m_command3, QStringLiteral("Click here to convert the input file to the output file."));
-    m_helpLine->explain(m_command4, QStringLiteral("Click here to get more Information about this program."));
-    m_helpLine->explain(m_command5, QStringLiteral("Click here to end ."));
-    m_helpLine->explain(m_frame1, QStringLiteral("Here you can select which options to assign the conversion."));
-    m_helpLine->explain(
-        m_check1, QStringLiteral("By choosing this option, you include the address to linked objects in the html file."));
-    m_helpLine->explain(m_label1, QStringLiteral("Here you can see wich input file you have selected."));
-    m_helpLine->explain(m_label2, QStringLiteral("Here you can see wich output file you have selected."));
-    m_helpLine->explain(m_label3, QStringLiteral("Here you can see small help messages."));
+    for (const auto& [c, widget] : built) {
+        if (!c->help.empty()) {
+            m_helpLine->explain(widget, text(c->help));
+        }
+    }
 }
 
 void MainWindow::chooseInputFile() {
     m_commonDialog1.initDir = platform::openDialogStartFolder();
     const QString earlier = m_commonDialog1.fileName;
     const bool chosen = m_dialogs.showOpen(m_commonDialog1, this);
-    m_commonDialog1.filterIndex = 1;
+    m_commonDialog1.filterIndex = window::kOpenFilterIndexAfterShowing;
     if (!chosen || m_commonDialog1.fileName.isEmpty()) {
         m_commonDialog1.fileName = earlier;
         return;
@@ -192,9 +246,9 @@ void MainWindow::chooseInputFile() {
 }
 
 void MainWindow::chooseOutputFile() {
-    m_commonDialog2.initDir.clear();
-    m_commonDialog2.filterIndex = 2;
-    m_commonDialog2.flags = platform::CommonDialog::kOverwritePrompt;
+    m_commonDialog2.initDir = text(window::kSaveInitialFolder);
+    m_commonDialog2.filterIndex = window::kSaveFilterIndexBeforeShowing;
+    m_commonDialog2.flags = window::kSaveFlagsBeforeShowing;
     const QString earlier = m_commonDialog2.fileName;
     if (!m_dialogs.showSave(m_commonDialog2, this) || m_commonDialog2.fileName.isEmpty()) {
         m_commonDialog2.fileName = earlier;
@@ -220,8 +274,7 @@ void MainWindow::choose(detagger::FileRole role, platform::CommonDialog& dialog,
 }
 
 void MainWindow::updateConvertCaption() {
-    m_command3->setText(QStringLiteral("&Convert ") + literalCaption(m_commonDialog1.fileName) +
-                        QStringLiteral(" to ") + literalCaption(m_commonDialog2.fileName));
+    m_command3->setText(text(convertCaption(utf8(m_commonDialog1.fileName), utf8(m_commonDialog2.fileName))));
 }
 
 void MainWindow::runConversion() {
@@ -234,8 +287,7 @@ void MainWindow::runConversion() {
             outcome = m_model.convert(m_check1->isChecked());
         } catch (const std::exception& error) {
             busy.release();
-            m_dialogs.messageBox(QStringLiteral("The conversion stopped: ") + QString::fromLocal8Bit(error.what()),
-                                 platform::message_box::kOkOnly, kMessageTitle, this);
+            showMessage(stoppedMessage(utf8(QString::fromLocal8Bit(error.what()))));
             return;
         }
     }
@@ -245,89 +297,18 @@ void MainWindow::runConversion() {
 // Turns what the model did into the message the user reads; a choice or
 // run that went as asked says nothing, but for the completion message.
 void MainWindow::report(const detagger::Outcome& outcome, std::optional<detagger::FileRole> choosing) {
-    using Kind = detagger::Outcome::Kind;
-    const QString path = shownPath(outcome.path);
-    const QString other = shownPath(outcome.otherPath);
-    QString text;
-    int style = platform::message_box::kOkOnly;
-    switch (outcome.kind) {
-    case Kind::Chosen:
-        return;
-    case Kind::RefusedSameFile:
-        if (choosing) {
-            text = path + QStringLiteral("\nis already chosen as the ") +
-                   (*choosing == detagger::FileRole::Input ? QStringLiteral("output") : QStringLiteral("input")) +
-                   QStringLiteral(" file.");
-        } else {
-            text = path + QStringLiteral("\nis now the same file as the input file ") + other + QStringLiteral(".");
-        }
-        text += QStringLiteral(" The input file and the output file must be different files.");
-        break;
-    case Kind::Failed:
-        text = outcome.outOfMemory ? QStringLiteral("There is not enough memory to convert ") + path +
-                                         QStringLiteral(".")
-                                   : failureText(*outcome.error);
-        text += outputNote(outcome);
-        break;
-    case Kind::MissingInput:
-        text = QStringLiteral("You must select an input file");
-        break;
-    case Kind::MissingOutput:
-        text = QStringLiteral("You must select an output file");
-        break;
-    case Kind::Converted:
-        text = m_label1->text() + QStringLiteral(" was succesfully converted to ") + m_label2->text();
-        style = platform::message_box::kInformation;
-        break;
+    const ShownPaths shown{utf8(m_label1->text()), utf8(m_label2->text())};
+    if (const std::optional<MessageBoxText> message = messageFor(outcome, choosing, shown, shownPathText)) {
+        showMessage(*message);
     }
-    m_dialogs.messageBox(text, style, kMessageTitle, this);
 }
 
-QString MainWindow::outputNote(const detagger::Outcome& outcome) const {
-    const QString output = m_commonDialog2.fileName;
-    switch (outcome.output) {
-    case detagger::Outcome::Output::Untouched:
-        break;
-    case detagger::Outcome::Output::Emptied:
-        return QStringLiteral("\n\nThe output file ") + output +
-               QStringLiteral(" has been emptied: the conversion did not complete.");
-    case detagger::Outcome::Output::NotEmptied:
-        return QStringLiteral("\n\nThe output file ") + output +
-               QStringLiteral(" holds an unfinished conversion and could not be emptied: ") +
-               QString::fromLocal8Bit(outcome.emptyingReason.c_str());
-    }
-    return {};
-}
-
-QString MainWindow::failureText(const detagger::ChannelError& error) {
-    const QString path = shownPath(error.path());
-    QString doing;
-    switch (error.operation()) {
-    case detagger::FileOperation::OpenForReading:
-        doing = QStringLiteral("Cannot open the file %1 for reading").arg(path);
-        break;
-    case detagger::FileOperation::OpenForWriting:
-        doing = QStringLiteral("Cannot open the file %1 for writing").arg(path);
-        break;
-    case detagger::FileOperation::Reading:
-        doing = QStringLiteral("Cannot read the file %1").arg(path);
-        break;
-    case detagger::FileOperation::Writing:
-        doing = QStringLiteral("Cannot write the file %1").arg(path);
-        break;
-    case detagger::FileOperation::Closing:
-        doing = QStringLiteral("Cannot close the file %1").arg(path);
-        break;
-    }
-    return doing + QStringLiteral(":\n") + QString::fromLocal8Bit(error.reason().c_str());
+int MainWindow::showMessage(const MessageBoxText& message) {
+    return m_dialogs.messageBox(text(message.text), message.style, text(message.title), this);
 }
 
 void MainWindow::confirmQuit() {
-    constexpr int kStyle = platform::message_box::kYesNo + platform::message_box::kQuestion +
-                           platform::message_box::kDefaultButton2;
-    static_assert(kStyle == 292);
-    if (m_dialogs.messageBox(QStringLiteral("Are you sure you want to quit ?"), kStyle, QStringLiteral("Detagger"),
-                             this) == platform::message_box::kAnswerYes) {
+    if (showMessage(quitQuestion()) == platform::message_box::kAnswerYes) {
         endProgram();
     }
 }

@@ -9,6 +9,7 @@
 
 #include "common_dialog.h"
 #include "conversion_model.h"
+#include "window_messages.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -55,8 +56,7 @@ private:
     void choose(detagger::FileRole role, platform::CommonDialog& dialog, const QString& earlier, QLabel* label);
     // `choosing` names the role when the outcome is that of a file choice.
     void report(const detagger::Outcome& outcome, std::optional<detagger::FileRole> choosing = std::nullopt);
-    QString outputNote(const detagger::Outcome& outcome) const;
-    static QString failureText(const detagger::ChannelError& error);
+    int showMessage(const MessageBoxText& message);
     void endProgram();
 
     platform::Dialogs& m_dialogs;

@@ -68,10 +68,4 @@ void WrappingButton::paintEvent(QPaintEvent*) {
     layout.draw(&painter, QPointF(area.left(), top));
 }
 
-QString literalCaption(const QString& text) {
-    QString escaped = text;
-    escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
-    return escaped;
-}
-
 }  // namespace ui

@@ -14,8 +14,4 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-// The text with every "&" doubled, so that a path shows its ampersands
-// instead of turning them into access keys.
-QString literalCaption(const QString& text);
-
 }  // namespace ui
