@@ -1,16 +1,24 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing Detagger need.
-# Does nothing when they are all present already.
+# install-deps.sh [run|all] - installs the Debian packages Detagger needs:
+# "run" those that building and starting the window need, "all" (the
+# default) those of the whole test run and the package check as well.
+# Does nothing when they are all present already. Not run as root, it goes
+# through sudo; where there is no sudo it says in one line what to run as
+# root and fails.
 set -euo pipefail
 
-packages=(
-  g++ cmake make
+run_packages=(g++ cmake make qt6-base-dev)
+test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev
   xvfb xauth xdotool x11-utils
   e2fsprogs mandoc
   dpkg-dev desktop-file-utils appstream lintian
 )
+case "${1:-all}" in
+  run) packages=("${run_packages[@]}") ;;
+  all) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: install-deps.sh [run|all]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -18,7 +26,15 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-sudo=()
-[ "$(id -u)" -eq 0 ] || sudo=(sudo)
-"${sudo[@]}" apt-get update -q
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+# sudo resets the environment, so the setting goes in through env.
+if [ "$(id -u)" -eq 0 ]; then
+  as_root=(env DEBIAN_FRONTEND=noninteractive)
+elif command -v sudo >/dev/null 2>&1; then
+  as_root=(sudo env DEBIAN_FRONTEND=noninteractive)
+else
+  echo "install-deps.sh: installing packages needs root and there is no sudo; as root, run:" \
+    "apt-get update && apt-get install -y --no-install-recommends ${missing[*]}" >&2
+  exit 1
+fi
+"${as_root[@]}" apt-get update -q
+"${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
