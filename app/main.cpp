@@ -3,7 +3,10 @@
 #include <QIcon>
 #include <QSettings>
 
+#include <cstdio>
+
 #include "detagger_version.h"
+#include "display_check.h"
 #include "main_window.h"
 #include "qt_dialogs.h"
 
@@ -17,7 +20,13 @@ int main(int argc, char** argv) {
     }
 #endif
 
+    if (const auto reason = app::missingDisplay(argc, argv)) {
+        std::fprintf(stderr, "%s\n", app::noDisplayLine(*reason).c_str());
+        return 1;
+    }
+    app::catchDisplayFailure();
     QApplication app(argc, argv);
+    app::releaseDisplayFailure();
     QApplication::setApplicationName(QStringLiteral("Detagger"));
     QApplication::setApplicationVersion(QString::fromLatin1(detagger::kVersion));
     // An empty display name keeps Qt from appending it to window titles.
