@@ -2,23 +2,23 @@
 // definitions store them: a title, the filter list as one text of
 // "Name|pattern|Name|pattern", the selected entry counted from 1, a default
 // extension, flags, an initial folder and file name. The object keeps the
-// last chosen full path in fileName.
+// last chosen full path in fileName. Texts are UTF-8; no toolkit here.
 #pragma once
 
-#include <QString>
-#include <QStringList>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
 
 struct FilterEntry {
-    QString name;     // shown to the user, exactly as stored
-    QString pattern;  // e.g. "*.htm"
+    std::string name;     // shown to the user, exactly as stored
+    std::string pattern;  // e.g. "*.htm"
 };
 
 // Splits "Name|pattern|Name|pattern" into its entries; a trailing name with
 // no pattern is dropped.
-std::vector<FilterEntry> parseFilter(const QString& filter);
+std::vector<FilterEntry> parseFilter(std::string_view filter);
 
 struct CommonDialog {
     // Flag value: ask before replacing an existing file.
@@ -26,13 +26,13 @@ struct CommonDialog {
     // The size of the name buffer, in characters, path included.
     static constexpr int kDefaultMaxFileSize = 260;
 
-    QString dialogTitle;
-    QString filter;
+    std::string dialogTitle;
+    std::string filter;
     int filterIndex = 1;
-    QString defaultExt;
+    std::string defaultExt;
     int flags = 0;
-    QString initDir;
-    QString fileName;
+    std::string initDir;
+    std::string fileName;
     int maxFileSize = kDefaultMaxFileSize;
 };
 

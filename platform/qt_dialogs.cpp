@@ -11,6 +11,8 @@ namespace platform {
 
 namespace {
 
+QString text(const std::string& utf8) { return QString::fromStdString(utf8); }
+
 bool useNativeDialogs() {
 #ifdef Q_OS_WIN
     return true;
@@ -25,19 +27,19 @@ bool useNativeDialogs() {
 QStringList qtNameFilters(const std::vector<FilterEntry>& entries) {
     QStringList filters;
     for (const FilterEntry& entry : entries) {
-        filters << entry.name + QStringLiteral(" (") + matchingPatterns(entry.pattern) + QLatin1Char(')');
+        filters << text(entry.name) + QStringLiteral(" (") + matchingPatterns(text(entry.pattern)) + QLatin1Char(')');
     }
     return filters;
 }
 
 bool showFileDialog(CommonDialog& dialog, QWidget* parent, QFileDialog::AcceptMode mode) {
-    QFileDialog box(parent, dialog.dialogTitle);
+    QFileDialog box(parent, text(dialog.dialogTitle));
     box.setAcceptMode(mode);
     box.setFileMode(QFileDialog::AnyFile);
     box.setOption(QFileDialog::DontUseNativeDialog, !useNativeDialogs());
     box.setOption(QFileDialog::HideNameFilterDetails, true);
     box.setOption(QFileDialog::DontConfirmOverwrite, (dialog.flags & CommonDialog::kOverwritePrompt) == 0);
-    box.setDefaultSuffix(dialog.defaultExt);
+    box.setDefaultSuffix(text(dialog.defaultExt));
 
     const std::vector<FilterEntry> entries = parseFilter(dialog.filter);
     const QStringList filters = qtNameFilters(entries);
@@ -45,11 +47,11 @@ bool showFileDialog(CommonDialog& dialog, QWidget* parent, QFileDialog::AcceptMo
     if (dialog.filterIndex >= 1 && dialog.filterIndex <= filters.size()) {
         box.selectNameFilter(filters[dialog.filterIndex - 1]);
     }
-    if (!dialog.initDir.isEmpty()) {
-        box.setDirectory(dialog.initDir);
+    if (!dialog.initDir.empty()) {
+        box.setDirectory(text(dialog.initDir));
     }
-    if (!dialog.fileName.isEmpty()) {
-        box.selectFile(dialog.fileName);
+    if (!dialog.fileName.empty()) {
+        box.selectFile(text(dialog.fileName));
     }
 
     if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty()) {
@@ -59,12 +61,12 @@ bool showFileDialog(CommonDialog& dialog, QWidget* parent, QFileDialog::AcceptMo
     if (chosen.isEmpty()) {
         return false;
     }
-    dialog.fileName = QDir::toNativeSeparators(chosen);
+    dialog.fileName = QDir::toNativeSeparators(chosen).toStdString();
     // With the details hidden Qt reports the shortened text; either form
     // identifies the entry.
     const QString selected = box.selectedNameFilter();
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (selected == filters[static_cast<qsizetype>(i)] || selected == entries[i].name) {
+        if (selected == filters[static_cast<qsizetype>(i)] || selected == text(entries[i].name)) {
             dialog.filterIndex = static_cast<int>(i) + 1;
         }
     }
@@ -84,12 +86,12 @@ QString matchingPatterns(const QString& storedPattern) {
     return storedPattern;
 }
 
-bool QtDialogs::showOpen(CommonDialog& dialog, QWidget* parent) {
-    return showFileDialog(dialog, parent, QFileDialog::AcceptOpen);
+bool QtDialogs::showOpen(CommonDialog& dialog, Owner owner) {
+    return showFileDialog(dialog, widgetOf(owner), QFileDialog::AcceptOpen);
 }
 
-bool QtDialogs::showSave(CommonDialog& dialog, QWidget* parent) {
-    return showFileDialog(dialog, parent, QFileDialog::AcceptSave);
+bool QtDialogs::showSave(CommonDialog& dialog, Owner owner) {
+    return showFileDialog(dialog, widgetOf(owner), QFileDialog::AcceptSave);
 }
 
 namespace {
@@ -118,11 +120,11 @@ QString wrappable(const QString& text) {
 
 }  // namespace
 
-int QtDialogs::messageBox(const QString& prompt, int style, const QString& title, QWidget* parent) {
+int QtDialogs::messageBox(const std::string& prompt, int style, const std::string& title, Owner owner) {
     using namespace message_box;
-    QMessageBox box(parent);
-    box.setWindowTitle(title.isEmpty() ? QString::fromLatin1(kApplicationTitle) : title);
-    box.setText(wrappable(prompt));
+    QMessageBox box(widgetOf(owner));
+    box.setWindowTitle(title.empty() ? QString::fromLatin1(kApplicationTitle) : text(title));
+    box.setText(wrappable(text(prompt)));
     box.setTextFormat(Qt::PlainText);
     switch (style & kIconMask) {
     case kQuestion:

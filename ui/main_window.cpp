@@ -21,6 +21,7 @@
 #include "geometry.h"
 #include "help_line.h"
 #include "message_box.h"
+#include "qt_dialogs.h"
 #include "window_description.h"
 #include "window_messages.h"
 #include "wrapping_button.h"
@@ -118,10 +119,10 @@ MainWindow::MainWindow(platform::Dialogs& dialogs, QWidget* parent)
 
     for (const auto& [dialog, stored] : {std::pair{&m_commonDialog1, &window::kCommonDialog1},
                                          std::pair{&m_commonDialog2, &window::kCommonDialog2}}) {
-        dialog->dialogTitle = text(stored->title);
-        dialog->filter = text(stored->filter);
+        dialog->dialogTitle = stored->title;
+        dialog->filter = stored->filter;
         dialog->filterIndex = stored->filterIndex;
-        dialog->defaultExt = text(stored->defaultExt);
+        dialog->defaultExt = stored->defaultExt;
         dialog->flags = stored->flags;
         dialog->maxFileSize = stored->maxFileSize;
     }
@@ -234,11 +235,11 @@ void MainWindow::buildControls() {
 }
 
 void MainWindow::chooseInputFile() {
-    m_commonDialog1.initDir = platform::openDialogStartFolder();
-    const QString earlier = m_commonDialog1.fileName;
-    const bool chosen = m_dialogs.showOpen(m_commonDialog1, this);
+    m_commonDialog1.initDir = utf8(platform::openDialogStartFolder());
+    const std::string earlier = m_commonDialog1.fileName;
+    const bool chosen = m_dialogs.showOpen(m_commonDialog1, platform::ownerOf(this));
     m_commonDialog1.filterIndex = window::kOpenFilterIndexAfterShowing;
-    if (!chosen || m_commonDialog1.fileName.isEmpty()) {
+    if (!chosen || m_commonDialog1.fileName.empty()) {
         m_commonDialog1.fileName = earlier;
         return;
     }
@@ -246,11 +247,11 @@ void MainWindow::chooseInputFile() {
 }
 
 void MainWindow::chooseOutputFile() {
-    m_commonDialog2.initDir = text(window::kSaveInitialFolder);
+    m_commonDialog2.initDir = window::kSaveInitialFolder;
     m_commonDialog2.filterIndex = window::kSaveFilterIndexBeforeShowing;
     m_commonDialog2.flags = window::kSaveFlagsBeforeShowing;
-    const QString earlier = m_commonDialog2.fileName;
-    if (!m_dialogs.showSave(m_commonDialog2, this) || m_commonDialog2.fileName.isEmpty()) {
+    const std::string earlier = m_commonDialog2.fileName;
+    if (!m_dialogs.showSave(m_commonDialog2, platform::ownerOf(this)) || m_commonDialog2.fileName.empty()) {
         m_commonDialog2.fileName = earlier;
         return;
     }
@@ -260,9 +261,9 @@ void MainWindow::chooseOutputFile() {
 // The dialog already holds the new path. A choice that is refused or fails
 // gives the dialog its earlier path back; the label and the caption change
 // only for a file that is open in its role.
-void MainWindow::choose(detagger::FileRole role, platform::CommonDialog& dialog, const QString& earlier,
+void MainWindow::choose(detagger::FileRole role, platform::CommonDialog& dialog, const std::string& earlier,
                         QLabel* label) {
-    const QString path = dialog.fileName;
+    const QString path = text(dialog.fileName);
     const detagger::Outcome outcome = m_model.choose(role, nativePath(path));
     if (outcome.kind != detagger::Outcome::Kind::Chosen) {
         dialog.fileName = earlier;
@@ -274,7 +275,7 @@ void MainWindow::choose(detagger::FileRole role, platform::CommonDialog& dialog,
 }
 
 void MainWindow::updateConvertCaption() {
-    m_command3->setText(text(convertCaption(utf8(m_commonDialog1.fileName), utf8(m_commonDialog2.fileName))));
+    m_command3->setText(text(convertCaption(m_commonDialog1.fileName, m_commonDialog2.fileName)));
 }
 
 void MainWindow::runConversion() {
@@ -304,7 +305,7 @@ void MainWindow::report(const detagger::Outcome& outcome, std::optional<detagger
 }
 
 int MainWindow::showMessage(const MessageBoxText& message) {
-    return m_dialogs.messageBox(text(message.text), message.style, text(message.title), this);
+    return m_dialogs.messageBox(message.text, message.style, message.title, platform::ownerOf(this));
 }
 
 void MainWindow::confirmQuit() {

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <string>
 
 #include "common_dialog.h"
 #include "conversion_model.h"
@@ -53,7 +54,7 @@ protected:
 
 private:
     void buildControls();
-    void choose(detagger::FileRole role, platform::CommonDialog& dialog, const QString& earlier, QLabel* label);
+    void choose(detagger::FileRole role, platform::CommonDialog& dialog, const std::string& earlier, QLabel* label);
     // `choosing` names the role when the outcome is that of a file choice.
     void report(const detagger::Outcome& outcome, std::optional<detagger::FileRole> choosing = std::nullopt);
     int showMessage(const MessageBoxText& message);

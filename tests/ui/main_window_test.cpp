@@ -287,7 +287,7 @@ private slots:
         QCOMPARE(label("Label2"), out);
         QCOMPARE(readAll(out), converted);
         // The dialogs offer the earlier choice as their file name next time.
-        QCOMPARE(m_window->commonDialog1().fileName, in);
+        QCOMPARE(QString::fromStdString(m_window->commonDialog1().fileName), in);
     }
 
     void ampersandInPathIsShownAsIs() {
@@ -505,7 +505,8 @@ private slots:
         QCOMPARE(convertCaption(), captionBefore);
         const QString kept = earlier ? (output ? out : in) : QString();
         QCOMPARE(label(output ? "Label2" : "Label1"), kept);
-        QCOMPARE(output ? m_window->commonDialog2().fileName : m_window->commonDialog1().fileName, kept);
+        QCOMPARE(QString::fromStdString(output ? m_window->commonDialog2().fileName : m_window->commonDialog1().fileName),
+                 kept);
         if (earlier) {
             // The earlier files are still open and convert as before.
             m_dialogs->expectMessage();
@@ -540,7 +541,7 @@ private slots:
         click("Command1");
         QVERIFY(lastMessage().contains(QStringLiteral("already chosen as the output file")));
         QCOMPARE(label("Label1"), page);
-        QCOMPARE(m_window->commonDialog1().fileName, page);
+        QCOMPARE(QString::fromStdString(m_window->commonDialog1().fileName), page);
     }
 
     void convertRefusesOutputThatBecameTheInput() {

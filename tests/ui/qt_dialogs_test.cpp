@@ -77,10 +77,10 @@ class QtDialogsTest : public QObject {
 
 private slots:
     void parsesStoredFilterText() {
-        const auto entries = platform::parseFilter(QStringLiteral("Html file (*.htm)|*.htm|Any file (*.*)|*.*"));
+        const auto entries = platform::parseFilter("Html file (*.htm)|*.htm|Any file (*.*)|*.*");
         QCOMPARE(entries.size(), std::size_t{2});
-        QCOMPARE(entries[0].name, QStringLiteral("Html file (*.htm)"));
-        QCOMPARE(entries[1].pattern, QStringLiteral("*.*"));
+        QCOMPARE(entries[0].name, std::string("Html file (*.htm)"));
+        QCOMPARE(entries[1].pattern, std::string("*.*"));
     }
 
     void openDialogShowsEntriesAsStoredAndMatchesLikeWindows() {
@@ -89,10 +89,10 @@ private slots:
             touch(dir.filePath(QString::fromLatin1(name)));
         }
         platform::CommonDialog settings;
-        settings.dialogTitle = QStringLiteral("Open input file");
-        settings.filter = QStringLiteral("HTML Document (*.htm)|*.htm|Text File (*.txt)|*.txt|Any File (*.*)|*.*");
-        settings.defaultExt = QStringLiteral("1");
-        settings.initDir = dir.path();
+        settings.dialogTitle = "Open input file";
+        settings.filter = "HTML Document (*.htm)|*.htm|Text File (*.txt)|*.txt|Any File (*.*)|*.*";
+        settings.defaultExt = "1";
+        settings.initDir = dir.path().toStdString();
 
         QStringList shownEntries;
         QStringList htmFiles;
@@ -118,17 +118,18 @@ private slots:
         QCOMPARE(shownEntries, (QStringList{"HTML Document (*.htm)", "Text File (*.txt)", "Any File (*.*)"}));
         QCOMPARE(htmFiles, (QStringList{"B.HTML", "a.htm"}));
         QCOMPARE(anyFiles, (QStringList{"B.HTML", "a.htm", "c.txt", "d.TXT", "noext"}));
-        QCOMPARE(settings.fileName, QDir::toNativeSeparators(dir.filePath(QStringLiteral("typed.1"))));
+        QCOMPARE(QString::fromStdString(settings.fileName),
+                 QDir::toNativeSeparators(dir.filePath(QStringLiteral("typed.1"))));
         QCOMPARE(settings.filterIndex, 3);
     }
 
     void cancelReturnsNoPath() {
         platform::CommonDialog settings;
-        settings.fileName = QStringLiteral("earlier");
+        settings.fileName = "earlier";
         whenShown<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
         platform::QtDialogs dialogs;
         QVERIFY(!dialogs.showSave(settings, nullptr));
-        QCOMPARE(settings.fileName, QStringLiteral("earlier"));
+        QCOMPARE(settings.fileName, std::string("earlier"));
     }
 
     void overwritePromptOnlyWithItsFlag() {
@@ -137,9 +138,9 @@ private slots:
         touch(existing);
         for (int flags : {0, platform::CommonDialog::kOverwritePrompt}) {
             platform::CommonDialog settings;
-            settings.filter = QStringLiteral("Text file (*.txt)|*.txt");
+            settings.filter = "Text file (*.txt)|*.txt";
             settings.flags = flags;
-            settings.fileName = existing;
+            settings.fileName = existing.toStdString();
             bool asked = false;
             // The prompt, if any, comes up inside the dialog's own loop.
             QTimer answerPrompt;
@@ -158,7 +159,7 @@ private slots:
             platform::QtDialogs dialogs;
             QVERIFY(dialogs.showSave(settings, nullptr));
             QCOMPARE(asked, flags != 0);
-            QCOMPARE(settings.fileName, QDir::toNativeSeparators(existing));
+            QCOMPARE(QString::fromStdString(settings.fileName), QDir::toNativeSeparators(existing));
         }
     }
 
@@ -188,7 +189,7 @@ private slots:
                 box->button(row.press)->click();
             });
             platform::QtDialogs dialogs;
-            QCOMPARE(dialogs.messageBox(QStringLiteral("prompt"), row.style, QString(), nullptr), row.answer);
+            QCOMPARE(dialogs.messageBox("prompt", row.style, {}, nullptr), row.answer);
             QCOMPARE(title, QStringLiteral("detagger"));
             QCOMPARE(icon, row.icon);
             if (row.style == 292) {
@@ -217,7 +218,7 @@ private slots:
             dialog->button(QMessageBox::Ok)->click();
         });
         platform::QtDialogs dialogs;
-        dialogs.messageBox(prompt, platform::message_box::kInformation, QString(), nullptr);
+        dialogs.messageBox(prompt.toStdString(), platform::message_box::kInformation, {}, nullptr);
         QVERIFY2(screen.contains(box), qPrintable(QStringLiteral("box %1x%2 on a screen of %3x%4")
                                                       .arg(box.width()).arg(box.height())
                                                       .arg(screen.width()).arg(screen.height())));

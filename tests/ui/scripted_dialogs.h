@@ -16,9 +16,26 @@
 
 namespace testing_ui {
 
+// A file dialog's settings as it was given them, as Qt text.
+struct ShownSettings {
+    ShownSettings() = default;
+    explicit ShownSettings(const platform::CommonDialog& d)
+        : dialogTitle(QString::fromStdString(d.dialogTitle)), filter(QString::fromStdString(d.filter)),
+          filterIndex(d.filterIndex), defaultExt(QString::fromStdString(d.defaultExt)), flags(d.flags),
+          initDir(QString::fromStdString(d.initDir)), fileName(QString::fromStdString(d.fileName)) {}
+
+    QString dialogTitle;
+    QString filter;
+    int filterIndex = 1;
+    QString defaultExt;
+    int flags = 0;
+    QString initDir;
+    QString fileName;
+};
+
 struct Shown {
     enum class Kind { Open, Save, Message } kind;
-    platform::CommonDialog settings;  // as the dialog was given them
+    ShownSettings settings;
     QString prompt;
     int style = 0;
     QString title;
@@ -35,11 +52,17 @@ public:
     // The next dialog is a message box, answered with OK.
     void expectMessage() { answer(platform::message_box::kAnswerOk); }
 
-    bool showOpen(platform::CommonDialog& dialog, QWidget*) override { return fileDialog(Shown::Kind::Open, dialog); }
-    bool showSave(platform::CommonDialog& dialog, QWidget*) override { return fileDialog(Shown::Kind::Save, dialog); }
+    bool showOpen(platform::CommonDialog& dialog, platform::Owner) override {
+        return fileDialog(Shown::Kind::Open, dialog);
+    }
+    bool showSave(platform::CommonDialog& dialog, platform::Owner) override {
+        return fileDialog(Shown::Kind::Save, dialog);
+    }
 
-    int messageBox(const QString& prompt, int style, const QString& title, QWidget*) override {
-        m_shown.push_back({Shown::Kind::Message, {}, prompt, style, title});
+    int messageBox(const std::string& utf8Prompt, int style, const std::string& title,
+                   platform::Owner) override {
+        const QString prompt = QString::fromStdString(utf8Prompt);
+        m_shown.push_back({Shown::Kind::Message, {}, prompt, style, QString::fromStdString(title)});
         if (m_script.empty() || m_script.front().kind != Shown::Kind::Message) {
             m_problems << QStringLiteral("unscripted message box \"%1\"").arg(prompt);
             return platform::message_box::kAnswerOk;
@@ -79,9 +102,9 @@ private:
     };
 
     bool fileDialog(Shown::Kind kind, platform::CommonDialog& dialog) {
-        m_shown.push_back({kind, dialog, {}, 0, {}});
+        m_shown.push_back({kind, ShownSettings(dialog), {}, 0, {}});
         if (m_script.empty() || m_script.front().kind != kind) {
-            m_problems << QStringLiteral("unscripted file dialog \"%1\"").arg(dialog.dialogTitle);
+            m_problems << QStringLiteral("unscripted file dialog \"%1\"").arg(QString::fromStdString(dialog.dialogTitle));
             return false;
         }
         const Step step = m_script.front();
@@ -89,7 +112,7 @@ private:
         if (step.path.isEmpty()) {
             return false;
         }
-        dialog.fileName = step.path;
+        dialog.fileName = step.path.toStdString();
         if (step.filterIndex > 0) {
             dialog.filterIndex = step.filterIndex;
         }
