@@ -24,6 +24,7 @@
 #include "io/channel_error.h"
 #include "conversion_channels.h"
 #include "parallel_conversion.h"
+#include "reporter.h"
 #include "io/replacing_file.h"
 #include "io/utf8_path.h"
 
@@ -37,40 +38,6 @@ struct Job {
     fs::path input;
     fs::path output;
     std::uintmax_t size = 0;
-};
-
-// Reports go to standard error one whole line at a time, whichever thread
-// writes them, and first clear the progress line if one is showing.
-class Reporter {
-public:
-    void fail(const std::string& message) {
-        const std::lock_guard lock(m_mutex);
-        clearProgressLocked();
-        std::fprintf(stderr, "detagger-cli: %s\n", message.c_str());
-        m_failures = true;
-    }
-    void progress(const std::string& line) {
-        const std::lock_guard lock(m_mutex);
-        std::fprintf(stderr, "\r%s\033[K", line.c_str());
-        m_progressShown = true;
-    }
-    void clearProgress() {
-        const std::lock_guard lock(m_mutex);
-        clearProgressLocked();
-    }
-    bool failures() const { return m_failures; }
-
-private:
-    void clearProgressLocked() {
-        if (m_progressShown) {
-            std::fputs("\r\033[K", stderr);
-            m_progressShown = false;
-        }
-    }
-
-    std::mutex m_mutex;
-    bool m_progressShown = false;
-    bool m_failures = false;
 };
 
 // How a path shows in messages and goes to the engine: as UTF-8.
@@ -108,7 +75,7 @@ std::optional<Identity> identityOf(const fs::path& path) {
 
 class Planner {
 public:
-    Planner(const BatchOptions& options, Reporter& reporter)
+    Planner(const Options& options, Reporter& reporter)
         : m_options(options), m_reporter(reporter), m_folder(detagger::filePath(options.folder)) {}
 
     std::vector<Job> plan() {
@@ -123,8 +90,9 @@ private:
         std::error_code error;
         const fs::file_status status = fs::status(input, error);
         if (error || !fs::exists(status)) {
-            m_reporter.fail("cannot open " + name(input) + " for reading: " +
-                            (error ? error.message() : std::make_error_code(std::errc::no_such_file_or_directory).message()));
+            m_reporter.fail(detagger::ChannelError(
+                name(input), detagger::FileOperation::OpenForReading,
+                (error ? error : std::make_error_code(std::errc::no_such_file_or_directory)).message()));
             return;
         }
         if (!fs::is_directory(status)) {
@@ -193,7 +161,7 @@ private:
         m_jobs.push_back(std::move(job));
     }
 
-    const BatchOptions& m_options;
+    const Options& m_options;
     Reporter& m_reporter;
     const fs::path m_folder;
     std::vector<Job> m_jobs;
@@ -231,7 +199,7 @@ bool checkPlan(const std::vector<Job>& jobs, Reporter& reporter) {
 
 class Runner {
 public:
-    Runner(const BatchOptions& options, const std::vector<Job>& jobs, Reporter& reporter)
+    Runner(const Options& options, const std::vector<Job>& jobs, Reporter& reporter)
         : m_options(options), m_jobs(jobs), m_reporter(reporter) {}
 
     void run() {
@@ -277,7 +245,7 @@ private:
             detagger::convertOpenChannels(channels, m_options.includeLinks,
                                           {1, detagger::bestKernel(), 0, m_options.encoding});
         } catch (const detagger::ChannelError& error) {
-            m_reporter.fail(std::string("cannot ") + error.what());
+            m_reporter.fail(error);
         } catch (const std::bad_alloc&) {
             m_reporter.fail("out of memory converting " + name(job.input));
         }
@@ -308,7 +276,7 @@ private:
         }
     }
 
-    const BatchOptions& m_options;
+    const Options& m_options;
     const std::vector<Job>& m_jobs;
     Reporter& m_reporter;
     std::atomic<std::size_t> m_next{0};
@@ -320,23 +288,21 @@ private:
 
 }  // namespace
 
-int runBatch(const BatchOptions& options) {
-    Reporter reporter;
+void convertBatch(const Options& options, Reporter& reporter) {
     const std::vector<Job> jobs = Planner(options, reporter).plan();
     if (!checkPlan(jobs, reporter)) {
-        return 1;
+        return;
     }
     std::error_code error;
     fs::create_directories(detagger::filePath(options.folder), error);
     if (error || !fs::is_directory(detagger::filePath(options.folder))) {
         reporter.fail("cannot create the folder " + options.folder + ": " +
                       (error ? error.message() : std::make_error_code(std::errc::not_a_directory).message()));
-        return 1;
+        return;
     }
     if (!jobs.empty()) {
         Runner(options, jobs, reporter).run();
     }
-    return reporter.failures() ? 1 : 0;
 }
 
 }  // namespace cli

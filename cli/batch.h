@@ -7,30 +7,18 @@
 // *.html below it, its subfolders mirrored under DIR.
 #pragma once
 
-#include <string>
-#include <vector>
-
-#include "conversion.h"
-#include "io/file_stream.h"
+#include "options.h"
 
 namespace cli {
 
-struct BatchOptions {
-    bool includeLinks = true;
-    detagger::OutputEncoding encoding = detagger::OutputEncoding::Windows1252;
-    detagger::Durability durability = detagger::Durability::Buffered;
-    bool recursive = false;
-    unsigned threads = 0;  // files converted at once; 0: one per processor
-    std::string folder;
-    std::vector<std::string> inputs;
-};
+class Reporter;
 
 // Plans every output before anything is written: two inputs that would
 // write one output, or an output that is one of the inputs, stop the batch
 // there. Then converts the files concurrently; one file's failure does not
-// stop the others. Every failure is reported on standard error with its
-// path, what was being done and why. Returns the exit status: 0 when every
-// file was converted, 1 otherwise.
-int runBatch(const BatchOptions& options);
+// stop the others. Every failure goes to `reporter` with its path, what was
+// being done and why; its exit status says whether every file was
+// converted.
+void convertBatch(const Options& options, Reporter& reporter);
 
 }  // namespace cli

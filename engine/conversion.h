@@ -18,11 +18,15 @@ class ConversionChannels;
 
 void writeHeader(ConversionChannels& channels);
 
+// The most threads a caller may ask for, for one document or for a batch:
+// past it memory grows for no gain.
+inline constexpr unsigned kMaxThreadCount = 64;
+
 // How the text is converted. The defaults are what the program runs; the
 // tests force each kernel and tiny chunks.
 struct EngineOptions {
     // Threads for one document; 0 means one per processor this process may
-    // run on (capped), 1 the sequential engine.
+    // run on (capped), 1 the sequential engine; at most kMaxThreadCount.
     unsigned threads = 0;
     Kernel kernel = bestKernel();
     // Piece of input that one thread converts at a time; 0 means the

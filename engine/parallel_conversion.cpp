@@ -258,7 +258,7 @@ private:
 };
 
 unsigned threadsFor(const EngineOptions& options) {
-    return options.threads == 0 ? defaultThreadCount() : std::min(options.threads, kMaxThreads * 4);
+    return options.threads == 0 ? defaultThreadCount() : std::min(options.threads, kMaxThreadCount);
 }
 
 }  // namespace

@@ -37,9 +37,10 @@ if ! wine cmd.exe /c echo ready 2>/dev/null | grep -q ready; then
   exit 0
 fi
 
-echo "-- engine and model suites under wine"
+echo "-- engine, model and command-line parser suites under wine"
 wine build-windows/tests/engine/engine_tests.exe
 wine build-windows/tests/model/model_tests.exe
+wine build-windows/tests/cli/cli_options_tests.exe
 
 echo "-- detagger-cli under wine"
 failures=0
@@ -83,6 +84,25 @@ expect_refusal "cannot open $work/Привет/нет.htm for reading" wine "$cl
 expect_refusal "cannot open $work for reading" wine "$cli" "$work" "$work/x.txt"
 expect_refusal "cannot open $work/plain for writing" wine "$cli" "$work/lines.htm" "$work/plain"
 expect_refusal "is the same file as the input" wine "$cli" "$work/lines.htm" "$work/lines.htm"
+
+# The command line as getopt_long reads it from the UTF-8 that wmain makes:
+# bundled options with a folder in another script, and a usage error.
+mkdir -p "$work/site"
+printf '<i>y</i>' > "$work/site/Привет.htm"
+if wine "$cli" --threads=2 -rd"$work/текст" "$work/site" 2> "$work/err.txt" &&
+   [ "$(tail -c 1 "$work/текст/Привет.txt")" = "y" ]; then
+  echo "bundled options: -rd$work/текст"
+else
+  fail "bundled options: $(cat "$work/err.txt")"
+fi
+status=0
+wine "$cli" --threads=0 a b 2> "$work/err.txt" || status=$?
+if [ "$status" -eq 2 ] && [ "$(tr -d '\r' < "$work/err.txt")" = "detagger-cli: --threads needs a number from 1 to 64
+Try 'detagger-cli --help' for more information." ]; then
+  echo "usage error: $(head -n 1 "$work/err.txt")"
+else
+  fail "usage error (status $status): $(cat "$work/err.txt")"
+fi
 
 if [ "$failures" -eq 0 ]; then
   echo "test-windows: all passed"

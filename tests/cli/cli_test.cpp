@@ -134,15 +134,47 @@ TEST_F(Cli, EveryThreadCountWritesTheSameBytes) {
     }
 }
 
-TEST_F(Cli, UsageErrorsExitWithTwo) {
-    for (const std::string& arguments : {std::string(), std::string("only-one"), std::string("a b c"),
-                                         std::string("--links a b"), std::string("--threads 0 a b"),
-                                         std::string("--threads 65 a b"), std::string("--threads x a b"),
-                                         std::string("a b --threads")}) {
-        const CliRun r = run(arguments);
-        EXPECT_EQ(r.status, 2) << arguments;
-        EXPECT_NE(r.err.find("Usage: detagger-cli"), std::string::npos) << arguments;
+// A usage error is the fault in one line and where the help is, nothing more.
+TEST_F(Cli, UsageErrorsExitWithTwoAndOneLine) {
+    const struct {
+        const char* arguments;
+        const char* fault;
+    } cases[] = {
+        {"", "expected INPUT and OUTPUT"},
+        {"only-one", "expected INPUT and OUTPUT"},
+        {"a b c", "expected INPUT and OUTPUT"},
+        {"--links a b", "unknown option --links"},
+        {"--threads 0 a b", "--threads needs a number from 1 to 64"},
+        {"--threads 65 a b", "--threads needs a number from 1 to 64"},
+        {"--threads x a b", "--threads needs a number from 1 to 64"},
+        {"a b --threads", "--threads needs a number from 1 to 64"},
+        {"-rx a b", "unknown option -x"},
+        {"-d out -", "- (standard input) has no name to give its text; convert it on its own"},
+    };
+    for (const auto& c : cases) {
+        const CliRun r = run(c.arguments);
+        EXPECT_EQ(r.status, 2) << c.arguments;
+        EXPECT_EQ(r.err, std::string("detagger-cli: ") + c.fault +
+                             "\nTry 'detagger-cli --help' for more information.\n")
+            << c.arguments;
+        EXPECT_EQ(r.out, "") << c.arguments;
     }
+}
+
+// The spellings users expect reach the conversion: a value after "=", short
+// options bundled with their value, "--" before a name that starts with "-".
+TEST_F(Cli, GnuSpellingsOfTheOptions) {
+    writeFile("-page.htm", "<b>x</b>");
+    const std::string expected = readFile(fixture("worked-example.txt")).substr(0, 3 * (67 + 2) + 2) + "x";
+    for (const std::string arguments : {"--threads=2 -- -page.htm a.txt", "-rdout ./-page.htm",
+                                        "-dout2 --threads 3 ./-page.htm"}) {
+        const std::string command = "cd " + m_root.string() + " && " + DETAGGER_CLI + " " + arguments;
+        const int raw = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << arguments;
+    }
+    EXPECT_EQ(readFile(path("a.txt")), expected);
+    EXPECT_EQ(readFile(path("out/-page.txt")), expected);
+    EXPECT_EQ(readFile(path("out2/-page.txt")), expected);
 }
 
 TEST_F(Cli, HelpAndVersion) {

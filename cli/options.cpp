@@ -1,0 +1,192 @@
+// Rules that hold throughout: getopt_long does the scanning (glibc's on
+// Linux, mingw-w64's on Windows, which share the GNU conventions); its own
+// messages are off, and every fault it reports becomes one line of ours.
+// The first fault ends the parse. getopt_long keeps its place in globals, so
+// each parse starts it afresh (optind = 0 re-initialises both versions).
+#include "options.h"
+
+#include <getopt.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <string_view>
+
+namespace cli {
+
+namespace {
+
+constexpr std::string_view kStdio = "-";
+
+// Values of the options that have only a long spelling: past every byte, so
+// that none can be taken for a short option's letter.
+enum LongOnly : int { kNoLinks = 256, kUtf8, kSync, kThreads, kHelp, kVersion };
+constexpr int kFolder = 'd';
+constexpr int kRecursive = 'r';
+
+constexpr option kLongOptions[] = {
+    {"no-links", no_argument, nullptr, kNoLinks},
+    {"utf8", no_argument, nullptr, kUtf8},
+    {"sync", no_argument, nullptr, kSync},
+    {"threads", required_argument, nullptr, kThreads},
+    {"help", no_argument, nullptr, kHelp},
+    {"version", no_argument, nullptr, kVersion},
+    {nullptr, 0, nullptr, 0},
+};
+// The leading ':' makes a missing value a fault of its own, apart from an
+// unknown option.
+constexpr const char* kShortOptions = ":d:r";
+
+const std::string kThreadsFault = "--threads needs a number from 1 to " + std::to_string(detagger::kMaxThreadCount);
+
+bool parseThreads(std::string_view text, unsigned& threads) {
+    unsigned value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || stop != end || value < 1 || value > detagger::kMaxThreadCount) {
+        return false;
+    }
+    threads = value;
+    return true;
+}
+
+CommandLine usageError(std::string fault) {
+    CommandLine line;
+    line.fault = std::move(fault);
+    return line;
+}
+
+// What getopt_long stopped at, in words. It returns ':' or '?' depending on
+// the version for the same fault, so the fault is told from the option
+// itself: one that needs a value lacked it, one that takes none was given
+// one, anything else is unknown.
+std::string faultAt(char* const* argv) {
+    if (optopt == 0) {
+        // An unknown long option, which getopt_long has stepped past.
+        std::string_view spelled = argv[optind - 1];
+        return "unknown option " + std::string(spelled.substr(0, spelled.find('=')));
+    }
+    if (optopt == kFolder) {
+        return "-d needs a folder";
+    }
+    if (optopt == kThreads) {
+        return kThreadsFault;
+    }
+    const auto known = std::find_if(std::begin(kLongOptions), std::end(kLongOptions),
+                                    [](const option& o) { return o.name != nullptr && o.val == optopt; });
+    if (known != std::end(kLongOptions)) {
+        return "--" + std::string(known->name) + " takes no value";
+    }
+    const auto letter = static_cast<unsigned char>(optopt);
+    if (optopt > 0 && optopt < 0x80 && std::isgraph(letter)) {
+        return std::string("unknown option -") + static_cast<char>(letter);
+    }
+    // A letter outside ASCII: most likely a file name that starts with "-".
+    return "unknown option; put -- before a name that starts with -";
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
+    // getopt_long reorders the pointers (operands go last), never the text.
+    std::vector<std::string> words(arguments);
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(words.size());
+
+    CommandLine line;
+    Options& options = line.options;
+    bool batch = false;
+    optind = 0;
+    opterr = 0;
+    for (int code; (code = getopt_long(argc, argv.data(), kShortOptions, kLongOptions, nullptr)) != -1;) {
+        switch (code) {
+        case kNoLinks:
+            options.includeLinks = false;
+            break;
+        case kUtf8:
+            options.encoding = detagger::OutputEncoding::Utf8;
+            break;
+        case kSync:
+            options.durability = detagger::Durability::Synced;
+            break;
+        case kThreads:
+            if (!parseThreads(optarg, options.threads)) {
+                return usageError(kThreadsFault);
+            }
+            break;
+        case kFolder:
+            if (*optarg == '\0') {
+                return usageError("-d needs a folder");
+            }
+            options.folder = optarg;
+            batch = true;
+            break;
+        case kRecursive:
+            options.recursive = true;
+            break;
+        case kHelp:
+            line.action = Action::ShowHelp;
+            return line;
+        case kVersion:
+            line.action = Action::ShowVersion;
+            return line;
+        default:
+            return usageError(faultAt(argv.data()));
+        }
+    }
+    std::vector<std::string> operands(argv.begin() + std::min(optind, argc), argv.begin() + argc);
+
+    if (batch) {
+        if (operands.empty()) {
+            return usageError("expected at least one INPUT after -d DIR");
+        }
+        if (std::find(operands.begin(), operands.end(), kStdio) != operands.end()) {
+            return usageError("- (standard input) has no name to give its text; convert it on its own");
+        }
+        options.inputs = std::move(operands);
+        line.action = Action::ConvertBatch;
+        return line;
+    }
+    if (options.recursive) {
+        return usageError("-r goes with -d DIR");
+    }
+    if (operands.size() != 2) {
+        return usageError("expected INPUT and OUTPUT");
+    }
+    options.inputs = {operands[0]};
+    options.output = operands[1];
+    line.action = Action::Convert;
+    return line;
+}
+
+std::string helpText() {
+    return "Usage: detagger-cli [--no-links] [--utf8] [--sync] [--threads N] INPUT OUTPUT\n"
+           "       detagger-cli [--no-links] [--utf8] [--sync] [--threads N] [-r] -d DIR INPUT...\n"
+           "Convert the HTML document INPUT (Windows-1252) into the text file OUTPUT,\n"
+           "or each INPUT into DIR/NAME.txt (NAME: its file name without its extension).\n"
+           "\n"
+           "  --no-links   drop double-quoted values inside tags instead of writing\n"
+           "               them as \"[ value ]\" notes\n"
+           "  --utf8       the document is UTF-8: write entities and numeric references\n"
+           "               as UTF-8 characters (the rest is copied as it is)\n"
+           "  --sync       report success only once OUTPUT is on the device\n"
+           "  --threads N  convert on N threads, 1 to " +
+           std::to_string(detagger::kMaxThreadCount) +
+           " (default: one per processor\n"
+           "               this process may run on); with -d, N files at a time\n"
+           "  -d DIR       write each INPUT's text into the folder DIR\n"
+           "  -r           with -d, convert every .htm and .html file below each\n"
+           "               folder among the INPUTs, mirroring its subfolders in DIR\n"
+           "  --help       show this help and exit\n"
+           "  --version    show the version and exit\n"
+           "\n"
+           "Use - as INPUT for standard input, - as OUTPUT for standard output.\n"
+           "Exit status: 0 converted, 1 a file could not be opened, read or written,\n"
+           "2 usage error.\n";
+}
+
+}  // namespace cli

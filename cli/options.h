@@ -1,0 +1,60 @@
+// detagger-cli's command line, parsed once into plain values.
+//
+//   detagger-cli [--no-links] [--utf8] [--sync] [--threads N] INPUT OUTPUT
+//   detagger-cli [--no-links] [--utf8] [--sync] [--threads N] [-r] -d DIR INPUT...
+//   detagger-cli --help | --version
+//
+// The conventions are getopt_long's, on every platform: a long option's
+// value after "=" or as the next argument, short options bundled ("-rd DIR",
+// "-dDIR"), options and operands in any order, "--" ends the options. The
+// parser only reads: it opens nothing and prints nothing.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "conversion.h"
+#include "io/file_stream.h"
+
+namespace cli {
+
+// What the command line asks for.
+enum class Action {
+    Convert,       // INPUT into OUTPUT
+    ConvertBatch,  // each INPUT into the folder DIR
+    ShowHelp,
+    ShowVersion,
+    UsageError,    // not understood; `fault` says why
+};
+
+// The options of both forms. Each field means one thing whatever the form.
+struct Options {
+    bool includeLinks = true;
+    detagger::OutputEncoding encoding = detagger::OutputEncoding::Windows1252;
+    detagger::Durability durability = detagger::Durability::Buffered;
+    // Convert: threads for the document; ConvertBatch: files at a time.
+    // 0 means one per processor this process may run on.
+    unsigned threads = 0;
+    std::vector<std::string> inputs;  // Convert: exactly one
+    std::string output;               // Convert only; "-" is standard output
+    std::string folder;               // ConvertBatch only
+    bool recursive = false;           // ConvertBatch only
+
+    bool operator==(const Options&) const = default;
+};
+
+struct CommandLine {
+    Action action = Action::UsageError;
+    Options options;
+    std::string fault;  // UsageError: one line naming what was not understood
+
+    bool operator==(const CommandLine&) const = default;
+};
+
+// `arguments` as main received them, the program's name first, in UTF-8.
+CommandLine parseCommandLine(const std::vector<std::string>& arguments);
+
+// What --help prints.
+std::string helpText();
+
+}  // namespace cli
