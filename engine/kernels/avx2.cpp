@@ -7,11 +7,11 @@
 #if defined(__AVX2__)
 #include <immintrin.h>
 
-namespace detagger {
+namespace detagger::kernels::avx2 {
 
 namespace {
 
-struct Avx2Classifier {
+struct Classifier {
     static std::uint64_t match(__m256i low, __m256i high, __m256i byte) {
         const auto lowBits = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, byte)));
         const auto highBits = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, byte)));
@@ -33,10 +33,9 @@ struct Avx2Classifier {
 
 }  // namespace
 
-char* convertAvx2(const char* begin, const char* end, char* out, ConversionState& state,
-                   const ConversionRules& rules) {
-    return Machine<Avx2Classifier>::run(begin, end, out, state, rules);
+char* convert(const char* begin, const char* end, char* out, ConversionState& state, const ConversionRules& rules) {
+    return Machine<Classifier>::run(begin, end, out, state, rules);
 }
 
-}  // namespace detagger
+}  // namespace detagger::kernels::avx2
 #endif

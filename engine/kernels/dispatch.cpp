@@ -2,8 +2,6 @@
 
 #include "kernels/kernel.h"
 
-#include "rules/conversion_state.h"
-#include "rules/numeric_reference.h"
 
 #if defined(__x86_64__) || defined(_M_X64)
 #define DETAGGER_X86_64 1
@@ -14,11 +12,18 @@
 
 namespace detagger {
 
-char* convertPortable(const char*, const char*, char*, ConversionState&, const ConversionRules&);
+// Each kernel's entry, in the namespace of its instruction set.
+namespace kernels::portable {
+char* convert(const char*, const char*, char*, ConversionState&, const ConversionRules&);
+}
 #ifdef DETAGGER_X86_64
-char* convertSse2(const char*, const char*, char*, ConversionState&, const ConversionRules&);
+namespace kernels::sse2 {
+char* convert(const char*, const char*, char*, ConversionState&, const ConversionRules&);
+}
 #ifdef DETAGGER_HAVE_AVX2_KERNEL
-char* convertAvx2(const char*, const char*, char*, ConversionState&, const ConversionRules&);
+namespace kernels::avx2 {
+char* convert(const char*, const char*, char*, ConversionState&, const ConversionRules&);
+}
 #endif
 #endif
 
@@ -47,13 +52,6 @@ bool processorHasAvx2() {
 }
 
 }  // namespace
-
-char* finishAtEnd(const ConversionState& state, char* out, OutputEncoding encoding) {
-    if (state.mode == Mode::CodeDigits && state.codeHasDigits) {
-        out = putCode(out, state.codeValue, encoding);
-    }
-    return out;
-}
 
 bool kernelAvailable(Kernel kernel) {
     switch (kernel) {
@@ -86,19 +84,19 @@ KernelFunction kernelFunction(Kernel kernel) {
         break;
     case Kernel::Sse2:
 #ifdef DETAGGER_X86_64
-        return convertSse2;
+        return kernels::sse2::convert;
 #else
         break;
 #endif
     case Kernel::Avx2:
 #if defined(DETAGGER_X86_64) && defined(DETAGGER_HAVE_AVX2_KERNEL)
         if (kernelAvailable(Kernel::Avx2)) {
-            return convertAvx2;
+            return kernels::avx2::convert;
         }
 #endif
         return kernelFunction(Kernel::Sse2);
     }
-    return convertPortable;
+    return kernels::portable::convert;
 }
 
 const char* kernelName(Kernel kernel) {

@@ -1,19 +1,38 @@
 // The state machine that every kernel runs, over blocks of 64 bytes.
 //
+// The states (Mode, in rules/conversion_state.h), and what moves between them:
+//   Text        copies bytes. "<" opens a tag: Tag, or Link when links are
+//               included. "&" opens an entity.
+//   Tag         drops bytes up to the first ">", then Text. Quotes mean
+//               nothing here.
+//   Link        drops bytes. ">" ends the tag (Text); '"' opens a value:
+//               "[ " is written and the machine goes to Quoted.
+//   Quoted      copies bytes up to the closing '"', then AfterQuote.
+//   AfterQuote  the note is closed (" ]") only once a byte follows, and that
+//               byte is read again in Link.
+//   Entity...   the entity states (entity_states.h): one byte at a time,
+//               back to Text at the ";" that ends them.
+//
 // A block is classified once, by the kernel's own Classifier, into bit masks
 // (bit i for byte i) of the bytes that end a run: "<" and "&" end text, ">"
 // ends a tag, '"' ends a quoted value and starts a note. In each state the
 // next stop is the lowest set bit of that state's mask above the current
 // position; the run before it is dropped, or copied by one wide store of the
 // 64 bytes from the current position (the excess past the run is
-// overwritten by what follows). The entity states are rare and short and go
-// one byte at a time, as the rules read.
+// overwritten by what follows).
+//
+// Each state is a label, and a change of state is a jump straight to the
+// next one: a change comes every dozen bytes, and a direct jump is cheaper
+// than a loop around a switch on the mode, whose indirect branch the
+// processor cannot predict. The mode is stored only where a block ends.
 //
 // Included by one source file per kernel, each compiled for its own
-// instruction set. Everything here has internal linkage, so that no copy
-// built for one instruction set can stand in for another's.
+// instruction set, with a Classifier of its own namespace: Machine<Classifier>
+// and the entity states it uses are then a separate copy per instruction set,
+// so that no copy built for one can stand in for another's.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -21,15 +40,11 @@
 #include <intrin.h>
 #endif
 
+#include "kernels/entity_states.h"
 #include "rules/conversion_state.h"
-#include "rules/entity_lookup.h"
-#include "kernels/kernel.h"
 #include "rules/markup_bytes.h"
-#include "rules/numeric_reference.h"
-#include "rules/output_encoding.h"
 
-namespace detagger {
-namespace {
+namespace detagger::kernels {
 
 struct BlockMasks {
     std::uint64_t tagOpen;
@@ -37,101 +52,6 @@ struct BlockMasks {
     std::uint64_t quote;
     std::uint64_t ampersand;
 };
-
-inline unsigned lowestBit(std::uint64_t mask) {
-#if defined(_MSC_VER) && !defined(__clang__)
-    unsigned long index;
-    _BitScanForward64(&index, mask);
-    return static_cast<unsigned>(index);
-#else
-    return static_cast<unsigned>(__builtin_ctzll(mask));
-#endif
-}
-
-inline char* put(char* out, std::string_view text) {
-    std::memcpy(out, text.data(), text.size());
-    return out + text.size();
-}
-
-
-// One step of the entity decoder on input p < end: consumes at most the
-// bytes up to a lead letter, writes at most one byte.
-inline const char* entityStep(const char* p, const char* end, char*& out, ConversionState& state,
-                              OutputEncoding encoding) {
-    switch (state.mode) {
-    case Mode::EntityLead:
-        for (; p < end; ++p) {
-            const std::uint8_t group = entities::kGroupOfLead[static_cast<std::uint8_t>(*p)];
-            if (group == entities::kNoGroup) {
-                continue;
-            }
-            state.group = group;
-            switch (entities::kGroups[group].kind) {
-            case entities::GroupKind::Single:
-                state.mode = Mode::EntitySingle;
-                break;
-            case entities::GroupKind::TwoLetter:
-                state.mode = Mode::EntitySecond;
-                break;
-            case entities::GroupKind::Numeric:
-                state.mode = Mode::CodeStart;
-                break;
-            }
-            return p + 1;
-        }
-        return end;
-    case Mode::EntitySingle:
-        out = putEntityByte(out, entities::kGroups[state.group].byte, encoding);
-        state.mode = Mode::EntityTail;
-        return p;
-    case Mode::EntitySecond:
-        if (const std::uint8_t byte = entities::kSecondLetterByte[state.group][static_cast<std::uint8_t>(*p)]) {
-            out = putEntityByte(out, byte, encoding);
-        }
-        state.mode = Mode::EntityTail;
-        return p + 1;
-    case Mode::CodeStart:
-        state.codeValue = 0;
-        state.codeHasDigits = false;
-        state.mode = Mode::CodeDigits;
-        if (*p == 'x' || *p == 'X') {
-            state.codeBase = 16;
-            return p + 1;
-        }
-        state.codeBase = 10;
-        return p;
-    case Mode::CodeDigits: {
-        const int digit = digitValue(*p, state.codeBase);
-        if (digit >= 0) {
-            state.codeValue = appendDigit(state.codeValue, state.codeBase, static_cast<std::uint32_t>(digit));
-            state.codeHasDigits = true;
-            return p + 1;
-        }
-        // Any other byte ends the code and is dropped; only a semicolon
-        // ends the reference.
-        if (state.codeHasDigits) {
-            out = putCode(out, state.codeValue, encoding);
-        }
-        state.mode = *p == kSemicolon ? Mode::Text : Mode::CodeStart;
-        return p + 1;
-    }
-    case Mode::EntityTail: {
-        const void* semicolon = std::memchr(p, kSemicolon, static_cast<std::size_t>(end - p));
-        if (semicolon == nullptr) {
-            return end;
-        }
-        state.mode = Mode::Text;
-        return static_cast<const char*>(semicolon) + 1;
-    }
-    case Mode::Text:
-    case Mode::Tag:
-    case Mode::Link:
-    case Mode::Quoted:
-    case Mode::AfterQuote:
-        break;
-    }
-    return p;
-}
 
 template <class Classifier>
 class Machine {
@@ -144,9 +64,14 @@ public:
         while (end - p >= kReach) {
             p = block(p, 64, end, out, state, rules);
         }
+        return runTail(p, end, out, state, rules);
+    }
+
+    // The last bytes of a range (fewer than kReach) go through a padded
+    // copy, so that the wide loads never read past the caller's range.
+    static char* runTail(const char* p, const char* end, char* out, ConversionState& state,
+                         const ConversionRules& rules) {
         if (p < end) {
-            // The last bytes go through a padded copy, so that the wide
-            // loads never read past the caller's range.
             alignas(64) char padded[2 * kReach] = {};
             const auto rest = static_cast<std::size_t>(end - p);
             std::memcpy(padded, p, rest);
@@ -160,12 +85,9 @@ public:
         return out;
     }
 
-private:
     // Runs the states over the first `limit` (1 to 64) bytes at b; returns
     // where the next block starts (past b + limit only when an entity's tail
-    // was skipped further). The markup states jump to one another directly:
-    // a state change comes every dozen bytes, and a direct jump is cheaper
-    // than a trip through a dispatch that the processor cannot predict.
+    // was skipped further). Needs kReach bytes readable at b.
     static const char* block(const char* const b, const unsigned limit, const char* const end, char*& out,
                              ConversionState& state, const ConversionRules& rules) {
         const bool includeLinks = rules.includeLinks;
@@ -181,7 +103,6 @@ private:
         const std::uint64_t linkStops = masks.tagClose | masks.quote;
         unsigned pos = 0;
         unsigned at = 0;
-        std::uint64_t stops = 0;
 
         switch (state.mode) {
         case Mode::Text:
@@ -208,15 +129,11 @@ private:
             state.mode = Mode::Text;
             return b + pos;
         }
-        Classifier::copy64(out, b + pos);
-        stops = textStops & (~std::uint64_t{0} << pos);
-        if (stops == 0) {
-            out += limit - pos;
+        at = copyToStop(b, pos, limit, textStops, out);
+        if (at == kNoStop) {
             state.mode = Mode::Text;
             return b + limit;
         }
-        at = lowestBit(stops);
-        out += at - pos;
         pos = at + 1;
         if (b[at] == kAmpersand) {
             state.mode = Mode::EntityLead;
@@ -231,12 +148,12 @@ private:
             state.mode = Mode::Tag;
             return b + pos;
         }
-        stops = masks.tagClose & (~std::uint64_t{0} << pos);
-        if (stops == 0) {
+        at = nextStop(masks.tagClose, pos);
+        if (at == kNoStop) {
             state.mode = Mode::Tag;
             return b + limit;
         }
-        pos = lowestBit(stops) + 1;
+        pos = at + 1;
         goto text;
 
     link:
@@ -244,12 +161,11 @@ private:
             state.mode = Mode::Link;
             return b + pos;
         }
-        stops = linkStops & (~std::uint64_t{0} << pos);
-        if (stops == 0) {
+        at = nextStop(linkStops, pos);
+        if (at == kNoStop) {
             state.mode = Mode::Link;
             return b + limit;
         }
-        at = lowestBit(stops);
         pos = at + 1;
         if (b[at] == kTagClose) {
             goto text;
@@ -261,15 +177,11 @@ private:
             state.mode = Mode::Quoted;
             return b + pos;
         }
-        Classifier::copy64(out, b + pos);
-        stops = masks.quote & (~std::uint64_t{0} << pos);
-        if (stops == 0) {
-            out += limit - pos;
+        at = copyToStop(b, pos, limit, masks.quote, out);
+        if (at == kNoStop) {
             state.mode = Mode::Quoted;
             return b + limit;
         }
-        at = lowestBit(stops);
-        out += at - pos;
         pos = at + 1;
 
     afterQuote:
@@ -281,24 +193,52 @@ private:
         out = put(out, kNoteClose);
         goto link;
 
-    entity:
-        while (pos < limit) {
-            if (state.mode == Mode::EntityTail) {
-                const char* next = entityStep(b + pos, end, out, state, rules.encoding);
-                if (next >= b + limit) {
-                    return next;
-                }
-                pos = static_cast<unsigned>(next - b);
-            } else {
-                pos = static_cast<unsigned>(entityStep(b + pos, b + limit, out, state, rules.encoding) - b);
-            }
-            if (state.mode == Mode::Text) {
-                goto text;
-            }
+    entity: {
+        const char* const next = Entities::run(b + pos, b + limit, end, out, state, rules.encoding);
+        if (state.mode != Mode::Text || next > b + limit) {
+            return next;
         }
-        return b + pos;
+        pos = static_cast<unsigned>(next - b);
+        goto text;
+    }
+    }
+
+private:
+    using Entities = EntityStates<Classifier>;
+
+    static constexpr unsigned kNoStop = 64;
+
+    static unsigned lowestBit(std::uint64_t mask) {
+#if defined(_MSC_VER) && !defined(__clang__)
+        unsigned long index;
+        _BitScanForward64(&index, mask);
+        return static_cast<unsigned>(index);
+#else
+        return static_cast<unsigned>(__builtin_ctzll(mask));
+#endif
+    }
+
+    // The first stop of `mask` at or after pos, or kNoStop.
+    static unsigned nextStop(std::uint64_t mask, unsigned pos) {
+        const std::uint64_t stops = mask & (~std::uint64_t{0} << pos);
+        return stops == 0 ? kNoStop : lowestBit(stops);
+    }
+
+    // Copies the run from pos up to the next stop of `mask` (or up to
+    // `limit` when there is none) and returns the stop, or kNoStop. One wide
+    // copy of 64 bytes; only the run counts as written.
+    static unsigned copyToStop(const char* b, unsigned pos, unsigned limit, std::uint64_t mask, char*& out) {
+        Classifier::copy64(out, b + pos);
+        const unsigned at = nextStop(mask, pos);
+        out += (at == kNoStop ? limit : at) - pos;
+        return at;
+    }
+
+    template <std::size_t N>
+    static char* put(char* out, const char (&text)[N]) {
+        std::memcpy(out, text, N - 1);
+        return out + (N - 1);
     }
 };
 
-}  // namespace
-}  // namespace detagger
+}  // namespace detagger::kernels

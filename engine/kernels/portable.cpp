@@ -3,7 +3,7 @@
 
 #include "kernels/machine.h"
 
-namespace detagger {
+namespace detagger::kernels::portable {
 
 namespace {
 
@@ -22,7 +22,7 @@ inline std::uint64_t gatherHighBits(std::uint64_t flags) {
     return ((flags >> 7) * 0x0102040810204080ull) >> 56;
 }
 
-struct PortableClassifier {
+struct Classifier {
     static BlockMasks classify(const char* block) {
         BlockMasks masks{0, 0, 0, 0};
         for (unsigned i = 0; i < 8; ++i) {
@@ -44,9 +44,8 @@ struct PortableClassifier {
 
 }  // namespace
 
-char* convertPortable(const char* begin, const char* end, char* out, ConversionState& state,
-                   const ConversionRules& rules) {
-    return Machine<PortableClassifier>::run(begin, end, out, state, rules);
+char* convert(const char* begin, const char* end, char* out, ConversionState& state, const ConversionRules& rules) {
+    return Machine<Classifier>::run(begin, end, out, state, rules);
 }
 
-}  // namespace detagger
+}  // namespace detagger::kernels::portable

@@ -6,11 +6,11 @@
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #include <emmintrin.h>
 
-namespace detagger {
+namespace detagger::kernels::sse2 {
 
 namespace {
 
-struct Sse2Classifier {
+struct Classifier {
     static std::uint64_t match(const __m128i (&parts)[4], __m128i byte) {
         std::uint64_t mask = 0;
         for (int i = 0; i < 4; ++i) {
@@ -39,10 +39,9 @@ struct Sse2Classifier {
 
 }  // namespace
 
-char* convertSse2(const char* begin, const char* end, char* out, ConversionState& state,
-                   const ConversionRules& rules) {
-    return Machine<Sse2Classifier>::run(begin, end, out, state, rules);
+char* convert(const char* begin, const char* end, char* out, ConversionState& state, const ConversionRules& rules) {
+    return Machine<Classifier>::run(begin, end, out, state, rules);
 }
 
-}  // namespace detagger
+}  // namespace detagger::kernels::sse2
 #endif

@@ -39,9 +39,6 @@ StepEnd consumeTail(ConversionChannels& channels) {
     }
 }
 
-// Codes follow one another: decimal digits, or hexadecimal ones after an "x".
-// The character that ends a code is dropped, and unless it is the semicolon
-// the next code starts right after it.
 // Writes what an entity's byte or a code gives, as the encoding wants it.
 void writeEntityByte(ConversionChannels& channels, char byte, OutputEncoding encoding) {
     char encoded[4];
@@ -55,6 +52,9 @@ void writeCode(ConversionChannels& channels, std::uint32_t code, OutputEncoding 
     channels.write(std::string_view(encoded, static_cast<std::size_t>(end - encoded)));
 }
 
+// Codes follow one another: decimal digits, or hexadecimal ones after an "x".
+// The character that ends a code is dropped, and unless it is the semicolon
+// the next code starts right after it.
 StepEnd decodeNumeric(ConversionChannels& channels, OutputEncoding encoding) {
     for (;;) {
         if (channels.atEnd()) {

@@ -3,8 +3,6 @@
 // reference.
 #pragma once
 
-#include <string_view>
-
 namespace detagger {
 
 inline constexpr char kTagOpen = '<';
@@ -12,7 +10,8 @@ inline constexpr char kTagClose = '>';
 inline constexpr char kAmpersand = '&';
 inline constexpr char kQuote = '"';
 inline constexpr char kSemicolon = ';';
-inline constexpr std::string_view kNoteOpen = "[ ";
-inline constexpr std::string_view kNoteClose = " ]";
+// Plain arrays, so that the kernels copy them without calling a function.
+inline constexpr char kNoteOpen[] = "[ ";
+inline constexpr char kNoteClose[] = " ]";
 
 }  // namespace detagger
