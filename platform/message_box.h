@@ -7,6 +7,7 @@ namespace platform::message_box {
 inline constexpr int kOkOnly = 0;
 inline constexpr int kYesNo = 4;
 inline constexpr int kQuestion = 32;
+inline constexpr int kExclamation = 48;
 inline constexpr int kInformation = 64;
 inline constexpr int kDefaultButton2 = 256;
 

@@ -1,11 +1,17 @@
 #include "qt_dialogs.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
 #include "common_dialog.h"
 #include "message_box.h"
+#include "message_text.h"
 
 namespace platform {
 
@@ -96,26 +102,31 @@ bool QtDialogs::showSave(CommonDialog& dialog, Owner owner) {
 
 namespace {
 
-// A path has no spaces to wrap at, and a box with a long one grows wider
-// than the screen and cuts its end off. A zero-width space after each
-// separator, and within any run of 30 characters without one, lets the
-// text wrap there without showing anything more.
-QString wrappable(const QString& text) {
-    constexpr int kLongestRun = 30;
-    const QChar kBreak(0x200B);
-    QString result;
-    result.reserve(text.size() + text.size() / 8);
-    int run = 0;
-    for (const QChar c : text) {
-        result += c;
-        if (c.isSpace()) {
-            run = 0;
-        } else if (c == QLatin1Char('/') || c == QLatin1Char('\\') || ++run == kLongestRun) {
-            result += kBreak;
-            run = 0;
-        }
+// The box's own label breaks a long path only anywhere or not at all; the
+// message's lines are drawn by a label of ours in its place instead, which
+// breaks at blanks and separators. The box keeps the text for copying.
+void showTextByOurLabel(QMessageBox& box, const QString& prompt) {
+    auto* theirs = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    const int index = grid != nullptr && theirs != nullptr ? grid->indexOf(theirs) : -1;
+    if (index < 0) {
+        return;
     }
-    return result;
+    int row = 0;
+    int column = 0;
+    int rowSpan = 0;
+    int columnSpan = 0;
+    grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
+    theirs->hide();
+    auto* ours = new MessageText(prompt, &box);
+    ours->setTextInteractionFlags(Qt::NoTextInteraction);
+    grid->addWidget(ours, row, column, rowSpan, columnSpan);
+    // Copy takes the whole message, exactly as given.
+    auto* copy = new QAction(&box);
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WindowShortcut);
+    QObject::connect(copy, &QAction::triggered, &box, [prompt] { QGuiApplication::clipboard()->setText(prompt); });
+    box.addAction(copy);
 }
 
 }  // namespace
@@ -124,11 +135,16 @@ int QtDialogs::messageBox(const std::string& prompt, int style, const std::strin
     using namespace message_box;
     QMessageBox box(widgetOf(owner));
     box.setWindowTitle(title.empty() ? QString::fromLatin1(kApplicationTitle) : text(title));
-    box.setText(wrappable(text(prompt)));
+    const QString shown = text(prompt);
     box.setTextFormat(Qt::PlainText);
+    box.setText(shown);
+    // The icon first: setting it lays the box out afresh.
     switch (style & kIconMask) {
     case kQuestion:
         box.setIcon(QMessageBox::Question);
+        break;
+    case kExclamation:
+        box.setIcon(QMessageBox::Warning);
         break;
     case kInformation:
         box.setIcon(QMessageBox::Information);
@@ -137,6 +153,7 @@ int QtDialogs::messageBox(const std::string& prompt, int style, const std::strin
         box.setIcon(QMessageBox::NoIcon);
         break;
     }
+    showTextByOurLabel(box, shown);
     if ((style & kButtonsMask) == kYesNo) {
         QPushButton* yes = box.addButton(QMessageBox::Yes);
         QPushButton* no = box.addButton(QMessageBox::No);

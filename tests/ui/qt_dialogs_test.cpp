@@ -1,6 +1,8 @@
 // The Qt file dialogs and message box as the settings objects set them up:
 // a test drives the real dialog while it is shown.
+#include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -21,6 +23,8 @@
 
 #include "common_dialog.h"
 #include "message_box.h"
+#include "message_lines.h"
+#include "message_text.h"
 #include "qt_dialogs.h"
 
 namespace {
@@ -175,6 +179,7 @@ private slots:
             {64, QMessageBox::Ok, platform::message_box::kAnswerOk, QMessageBox::Information},
             {292, QMessageBox::Yes, platform::message_box::kAnswerYes, QMessageBox::Question},
             {292, QMessageBox::No, platform::message_box::kAnswerNo, QMessageBox::Question},
+            {48, QMessageBox::Ok, platform::message_box::kAnswerOk, QMessageBox::Warning},
         };
         for (const Row& row : rows) {
             QString title;
@@ -198,23 +203,58 @@ private slots:
         }
     }
 
-    // Two long paths: the box stays on the screen and shows them whole,
-    // wrapped where they must be.
-    void longPathsWrapWithinTheScreen() {
-        const QString longPath = QStringLiteral("/home/user/") + QString(400, QLatin1Char('d')) + QStringLiteral(".htm");
-        const QString prompt = longPath + QStringLiteral(" was succesfully converted to ") + longPath;
+    // A path of short folders and one of a single very long name, from 30
+    // to 600 characters: the box stays on the screen, its lines are the
+    // message end to end with nothing added, each fits, and a copy of the
+    // box holds the message as it was given.
+    void longPathsWrapWithoutAddedCharacters_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("shortFolders");
+        const QString folders = QStringLiteral("/home/u1/Documents/Website/2024/products/");
+        QTest::newRow("30 characters") << QStringLiteral("/home/u1/Documents/page-01.htm") << true;
+        QTest::newRow("50 characters, folders")
+            << QStringLiteral("/home/u1/Documents/Website/2024/products/index.htm") << true;
+        QString deep = QStringLiteral("/");
+        while (deep.size() < 590) {
+            deep += QStringLiteral("folder-%1/").arg(deep.size() % 97, 2, 10, QLatin1Char('0'));
+        }
+        QTest::newRow("600 characters, folders") << deep + QStringLiteral("index.htm") << true;
+        QTest::newRow("255-character file name")
+            << folders + QString(251, QLatin1Char('d')) + QStringLiteral(".htm") << false;
+        QTest::newRow("600 characters, one name")
+            << QStringLiteral("/") + QString(595, QLatin1Char('x')) + QStringLiteral(".htm") << false;
+    }
+
+    void longPathsWrapWithoutAddedCharacters() {
+        QFETCH(QString, path);
+        QFETCH(bool, shortFolders);
+        const QString prompt = path + QStringLiteral(" was succesfully converted to ") + path;
         QRect box;
         QRect screen;
-        QString shown;
-        bool whole = false;
+        QString copied;
+        QString accessible;
+        std::vector<platform::LineSpan> lines;
+        QString labelText;
+        int labelWidth = 0;
+        QFont font;
         whenShown<QMessageBox>([&](QMessageBox* dialog) {
             box = dialog->frameGeometry();
             screen = dialog->screen()->availableGeometry();
-            auto* label = dialog->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-            if (label != nullptr) {
-                shown = label->text().remove(QChar(0x200B));
-                whole = label->heightForWidth(label->width()) <= label->height() || !label->wordWrap();
+            auto* text = dynamic_cast<platform::MessageText*>(
+                dialog->findChild<QLabel*>(QStringLiteral("detagger_message_text")));
+            if (text != nullptr) {
+                labelText = text->text();
+                lines = text->shownLines();
+                labelWidth = text->contentsRect().width();
+                font = text->font();
+                if (QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(text)) {
+                    accessible = reader->text(QAccessible::Name);
+                }
             }
+            QApplication::clipboard()->setText(QStringLiteral("before"));
+            QVERIFY(QTest::qWaitForWindowActive(dialog));
+            QTest::keyClick(dialog, Qt::Key_C, Qt::ControlModifier);
+            copied = QApplication::clipboard()->text();
             dialog->button(QMessageBox::Ok)->click();
         });
         platform::QtDialogs dialogs;
@@ -222,8 +262,74 @@ private slots:
         QVERIFY2(screen.contains(box), qPrintable(QStringLiteral("box %1x%2 on a screen of %3x%4")
                                                       .arg(box.width()).arg(box.height())
                                                       .arg(screen.width()).arg(screen.height())));
-        QCOMPARE(shown, prompt);
-        QVERIFY(whole);
+        QCOMPARE(labelText, prompt);
+        QCOMPARE(accessible, prompt);
+        QCOMPARE(copied, prompt);
+        QVERIFY(lines.size() > 1);
+        QString joined;
+        const QFontMetricsF metrics(font);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const QStringView piece = QStringView(prompt).mid(lines[i].start, lines[i].length);
+            QCOMPARE(lines[i].start, joined.size());
+            joined += piece;
+            const QStringView shown = platform::shownPart(prompt, lines[i]);
+            QVERIFY2(metrics.horizontalAdvance(shown.toString()) <= labelWidth, qPrintable(shown.toString()));
+            QVERIFY2(shown.size() > 1, qPrintable(QStringLiteral("line %1 is \"%2\"").arg(i).arg(shown)));
+            // Where every folder fits a line, lines end at a separator or a
+            // blank only.
+            if (shortFolders && i + 1 < lines.size()) {
+                const QChar last = piece.back();
+                QVERIFY2(last == QLatin1Char('/') || last == QLatin1Char(' '), qPrintable(piece.toString()));
+            }
+        }
+        QCOMPARE(joined, prompt);
+    }
+
+    // The rule alone, each character one unit wide.
+    void lineBreakRule_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QStringList>("expected");
+        const QString quit = QStringLiteral("Are you sure you want to quit ?");
+        QTest::newRow("the question mark stays with its word")
+            << quit << 29 << QStringList{"Are you sure you want to ", "quit ?"};
+        QTest::newRow("narrow: still no lone question mark")
+            << quit << 6 << QStringList{"Are ", "you ", "sure ", "you ", "want ", "to ", "quit ?"};
+        QTest::newRow("path breaks after its separators")
+            << QStringLiteral("/home/u1/Documents/index.htm") << 12
+            << QStringList{"/home/u1/", "Documents/", "index.htm"};
+        QTest::newRow("a name longer than the line breaks inside, never leaving one character")
+            << QStringLiteral("/a/abcdefghijk") << 5 << QStringList{"/a/", "abcde", "fghi", "jk"};
+        QTest::newRow("a one-character line never starts a path")
+            << QStringLiteral("/abcdefgh") << 4 << QStringList{"/abc", "def", "gh"};
+        QTest::newRow("line feeds end lines, an empty line stays")
+            << QStringLiteral("Cannot read:\n\nreason") << 40 << QStringList{"Cannot read:\n", "\n", "reason"};
+        QTest::newRow("fits whole") << QStringLiteral("short") << 40 << QStringList{"short"};
+    }
+
+    void lineBreakRule() {
+        QFETCH(QString, text);
+        QFETCH(int, width);
+        QFETCH(QStringList, expected);
+        const auto lines = platform::breakLines(text, width, [](QStringView part) { return qreal(part.size()); });
+        QStringList pieces;
+        for (const platform::LineSpan& line : lines) {
+            pieces << text.mid(line.start, line.length);
+        }
+        QCOMPARE(pieces, expected);
+    }
+
+    // Every width from two characters up: the quit question never leaves
+    // its "?" alone and no line is a single character.
+    void questionNeverEndsAlone() {
+        const QString quit = QStringLiteral("Are you sure you want to quit ?");
+        for (int width = 2; width <= quit.size(); ++width) {
+            const auto lines = platform::breakLines(quit, width, [](QStringView part) { return qreal(part.size()); });
+            for (const platform::LineSpan& line : lines) {
+                QVERIFY2(platform::shownPart(quit, line).size() > 1,
+                         qPrintable(QStringLiteral("width %1: \"%2\"").arg(width).arg(platform::shownPart(quit, line))));
+            }
+        }
     }
 };
 
