@@ -189,8 +189,8 @@ inline constexpr Message kQuitPrompt{"Are you sure you want to quit ?", kYesNo +
 static_assert(kQuitPrompt.style == 292);
 
 // The program's own reports of what the rules above do not cover. Each is
-// shown with kFailureStyle.
-inline constexpr int kFailureStyle = kOkOnly;
+// shown with kFailureStyle: the warning icon tells a failure from a notice.
+inline constexpr int kFailureStyle = kOkOnly + kExclamation;
 // A file refused in a role: its path, then one of these two.
 inline constexpr std::string_view kAlreadyChosenAsOutput = "\nis already chosen as the output file.";
 inline constexpr std::string_view kAlreadyChosenAsInput = "\nis already chosen as the input file.";

@@ -344,6 +344,46 @@ private slots:
         QCOMPARE(readAll(out), kHeader + "x&y");
     }
 
+    // The designed messages keep their icons; a failure carries the warning
+    // icon, so that it does not look like a notice.
+    void messagesCarryTheIconOfTheirKind() {
+        using namespace platform::message_box;
+        const auto icon = [this] { return m_dialogs->messages().back().style & kIconMask; };
+        m_dialogs->expectMessage();
+        click("Command3");
+        QCOMPARE(icon(), 0);  // you must select an input file
+
+        const QString in = path("in.htm");
+        writeAll(in, kPage);
+        m_dialogs->choose(in);
+        click("Command1");
+        m_dialogs->expectMessage();
+        click("Command3");
+        QCOMPARE(icon(), 0);  // you must select an output file
+
+        m_dialogs->chooseToSave(in);
+        m_dialogs->expectMessage();
+        click("Command2");
+        QCOMPARE(icon(), kExclamation);  // the same file in both roles
+
+        m_dialogs->chooseToSave(QStringLiteral("/dev/full"));
+        click("Command2");
+        m_dialogs->expectMessage();
+        click("Command3");
+        QCOMPARE(icon(), kExclamation);  // cannot write
+        QCOMPARE(m_dialogs->messages().back().style, kOkOnly + kExclamation);
+
+        m_dialogs->chooseToSave(path("out.txt"));
+        click("Command2");
+        m_dialogs->expectMessage();
+        click("Command3");
+        QCOMPARE(icon(), kInformation);  // converted
+
+        m_dialogs->answer(kAnswerNo);
+        click("Command5");
+        QCOMPARE(icon(), kQuestion);
+    }
+
     void optionOffDropsNotes() {
         const QString in = path("in.htm");
         const QString out = path("out.txt");
