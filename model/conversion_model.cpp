@@ -32,7 +32,7 @@ Outcome ConversionModel::choose(FileRole role, const std::string& path) {
     // Opening the output empties it, so one file in both roles would
     // destroy the document before it is read.
     if (!other.empty() && sameFile(path, other)) {
-        return Outcome::of(Outcome::Kind::RefusedSameFile, path, other);
+        return Outcome::refused(path, other);
     }
     try {
         if (role == FileRole::Input) {
@@ -75,7 +75,7 @@ Outcome ConversionModel::convert(bool includeLinks, const EngineOptions& options
     } catch (const std::bad_alloc&) {
         return failedRun(outOfMemory(m_input));
     }
-    return Outcome::of(Outcome::Kind::Converted, m_input, m_output);
+    return Outcome::converted(m_input, m_output);
 }
 
 // Both files again from their start, unless one of them is missing (the
@@ -88,7 +88,7 @@ std::optional<Outcome> ConversionModel::reopen() {
         return std::nullopt;
     }
     if (sameFile(m_input, m_output)) {
-        return Outcome::of(Outcome::Kind::RefusedSameFile, m_output, m_input);
+        return Outcome::refused(m_output, m_input);
     }
     try {
         m_channels.openInput(m_input);

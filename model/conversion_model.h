@@ -26,17 +26,33 @@ struct Outcome {
     // What became of the output of a run that failed after writing began.
     enum class Output { Untouched, Emptied, NotEmptied };
 
-    static Outcome of(Kind kind, std::string path = {}, std::string otherPath = {}) {
+    // The files of a run that converted.
+    struct Files {
+        std::string input;
+        std::string output;
+    };
+
+    static Outcome of(Kind kind, std::string path = {}) {
         Outcome outcome;
         outcome.kind = kind;
         outcome.path = std::move(path);
-        outcome.otherPath = std::move(otherPath);
+        return outcome;
+    }
+    static Outcome refused(std::string path, std::string sameAs) {
+        Outcome outcome = of(Kind::RefusedSameFile, std::move(path));
+        outcome.sameAs = std::move(sameAs);
+        return outcome;
+    }
+    static Outcome converted(std::string input, std::string output) {
+        Outcome outcome = of(Kind::Converted);
+        outcome.files = {std::move(input), std::move(output)};
         return outcome;
     }
 
     Kind kind = Kind::Chosen;
-    std::string path;       // the file chosen, refused, or converted from
-    std::string otherPath;  // refused: the other role's file; converted: the output
+    std::string path;    // Chosen, RefusedSameFile, Failed: the file chosen, refused or failing
+    std::string sameAs;  // RefusedSameFile: the other role's file, which `path` is
+    Files files;         // Converted
     std::optional<ChannelError> error;
     bool outOfMemory = false;  // Failed because memory ran out (no `error` then)
     Output output = Output::Untouched;

@@ -69,7 +69,7 @@ std::optional<MessageBoxText> messageFor(const detagger::Outcome& outcome, std::
                                                             : messages::kAlreadyChosenAsInput;
         } else {
             text += messages::kNowSameAsInput;
-            text += pathText(outcome.otherPath);
+            text += pathText(outcome.sameAs);
             text += messages::kNowSameAsInputEnd;
         }
         text += messages::kMustDiffer;

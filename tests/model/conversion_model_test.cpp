@@ -39,8 +39,8 @@ TEST_F(Model, ChoosingAgainTakesTheNewFileAndConvertReadsIt) {
     EXPECT_EQ(model.chosen(FileRole::Input), second);
     const Outcome converted = model.convert(true);
     EXPECT_EQ(converted.kind, Kind::Converted);
-    EXPECT_EQ(converted.path, second);
-    EXPECT_EQ(converted.otherPath, out);
+    EXPECT_EQ(converted.files.input, second);
+    EXPECT_EQ(converted.files.output, out);
     EXPECT_EQ(readFile(out), kHeader + kBody);
 }
 
