@@ -24,6 +24,7 @@
 #include "io/channel_error.h"
 #include "conversion_channels.h"
 #include "parallel_conversion.h"
+#include "io/file_identity.h"
 #include "reporter.h"
 #include "io/replacing_file.h"
 #include "io/utf8_path.h"
@@ -56,21 +57,15 @@ fs::path textFor(const fs::path& folder, const fs::path& input) {
     return folder / name;
 }
 
-// A file's identity (device and inode), so that one file reached by two
-// names or through a link counts once.
-using Identity = std::pair<std::uintmax_t, std::uintmax_t>;
+// A file's identity, so that one file reached by two names or through a
+// link counts once.
+using detagger::FileIdentity;
 
-std::optional<Identity> identityOf(const fs::path& path) {
-#ifdef _WIN32
-    (void)path;
-    return std::nullopt;
-#else
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-        return std::nullopt;
+std::optional<FileIdentity> identityOf(const fs::path& path) {
+    if (const std::optional<detagger::IdentifiedFile> file = detagger::identifyPath(name(path))) {
+        return file->identity;
     }
-    return Identity{static_cast<std::uintmax_t>(info.st_dev), static_cast<std::uintmax_t>(info.st_ino)};
-#endif
+    return std::nullopt;
 }
 
 class Planner {
@@ -114,7 +109,7 @@ private:
     // lead back to it. The output folder is never read, should it lie
     // inside the tree.
     void walk(const fs::path& root, const fs::path& folder) {
-        const std::optional<Identity> id = identityOf(folder);
+        const std::optional<FileIdentity> id = identityOf(folder);
         if (id && !m_visited.insert(*id).second) {
             return;
         }
@@ -165,7 +160,7 @@ private:
     Reporter& m_reporter;
     const fs::path m_folder;
     std::vector<Job> m_jobs;
-    std::set<Identity> m_visited;
+    std::set<FileIdentity> m_visited;
 };
 
 // Two inputs for one output, or an output that is an input: each named with
@@ -173,9 +168,9 @@ private:
 bool checkPlan(const std::vector<Job>& jobs, Reporter& reporter) {
     bool sound = true;
     std::map<fs::path, const Job*> byOutput;
-    std::map<Identity, const Job*> inputs;
+    std::map<FileIdentity, const Job*> inputs;
     for (const Job& job : jobs) {
-        if (const std::optional<Identity> id = identityOf(job.input)) {
+        if (const std::optional<FileIdentity> id = identityOf(job.input)) {
             inputs.emplace(*id, &job);
         }
     }
@@ -186,7 +181,7 @@ bool checkPlan(const std::vector<Job>& jobs, Reporter& reporter) {
                           name(job.output));
             sound = false;
         }
-        if (const std::optional<Identity> id = identityOf(job.output)) {
+        if (const std::optional<FileIdentity> id = identityOf(job.output)) {
             if (const auto input = inputs.find(*id); input != inputs.end()) {
                 reporter.fail(name(job.output) + ": the text of " + name(job.input) +
                               " would replace the input " + name(input->second->input));

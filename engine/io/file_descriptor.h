@@ -33,7 +33,12 @@ void closeQuietly(int fd) noexcept;
 
 // True when the descriptor is open on a regular file; `remaining` is then
 // the number of bytes between its position and its end, as the system
-// reports its size at this moment.
+// reports its size at this moment, and the system is told that the file
+// will be read in order.
 bool regularFileRemaining(int fd, unsigned long long& remaining, unsigned long long& position) noexcept;
+
+// Standard streams carry bytes as they are, with no line-end translation
+// (which only Windows would do).
+void useBinaryMode(int fd) noexcept;
 
 }  // namespace detagger::descriptor

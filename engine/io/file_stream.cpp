@@ -10,39 +10,14 @@
 #include "io/file_stream.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <vector>
-
-#ifdef _WIN32
-#include <io.h>
-#endif
 
 #include "io/channel_error.h"
 #include "io/file_descriptor.h"
 
 namespace detagger {
-
-void throwSystemError(const std::string& path, FileOperation operation, int errorNumber) {
-    throw ChannelError(path, operation, std::strerror(errorNumber));
-}
-
-std::string describe(FileOperation operation, const std::string& path) {
-    switch (operation) {
-    case FileOperation::OpenForReading:
-        return "open " + path + " for reading";
-    case FileOperation::OpenForWriting:
-        return "open " + path + " for writing";
-    case FileOperation::Reading:
-        return "read " + path;
-    case FileOperation::Writing:
-        return "write " + path;
-    case FileOperation::Closing:
-        return "close " + path;
-    }
-    return path;
-}
 
 namespace {
 
@@ -52,9 +27,6 @@ public:
         unsigned long long remaining = 0;
         if (descriptor::regularFileRemaining(fd, remaining, m_start)) {
             m_expected = remaining;
-#if defined(POSIX_FADV_SEQUENTIAL)
-            ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-#endif
         }
     }
     ~FileSource() override {
@@ -183,17 +155,17 @@ std::unique_ptr<ByteSink> openFileSink(const std::string& path, Durability durab
         descriptor::open(path, O_WRONLY | O_CREAT | O_TRUNC, FileOperation::OpenForWriting), path, true, durability);
 }
 
+std::unique_ptr<ByteSink> descriptorSink(int fd, std::string name, Durability durability) {
+    return std::make_unique<FileSink>(fd, std::move(name), true, durability);
+}
+
 std::unique_ptr<ByteSource> standardInputSource() {
-#ifdef _WIN32
-    ::_setmode(0, _O_BINARY);
-#endif
+    descriptor::useBinaryMode(0);
     return std::make_unique<FileSource>(0, "standard input", false);
 }
 
 std::unique_ptr<ByteSink> standardOutputSink(Durability durability) {
-#ifdef _WIN32
-    ::_setmode(1, _O_BINARY);
-#endif
+    descriptor::useBinaryMode(1);
     return std::make_unique<FileSink>(1, "standard output", false, durability);
 }
 

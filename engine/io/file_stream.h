@@ -23,6 +23,9 @@ std::unique_ptr<ByteSource> openFileSource(const std::string& path);
 // Creates `path`, or truncates it to empty, for writing; throws on failure.
 std::unique_ptr<ByteSink> openFileSink(const std::string& path, Durability durability = Durability::Buffered);
 
+// A sink on a descriptor opened already, which it then owns and closes.
+std::unique_ptr<ByteSink> descriptorSink(int fd, std::string name, Durability durability);
+
 std::unique_ptr<ByteSource> standardInputSource();
 std::unique_ptr<ByteSink> standardOutputSink(Durability durability = Durability::Buffered);
 

@@ -1,12 +1,9 @@
+// UTF-8 names to the system's UTF-16 and back.
 #include "io/utf8_path.h"
 
-#ifdef _WIN32
 #include <windows.h>
-#endif
 
 namespace detagger {
-
-#ifdef _WIN32
 
 std::wstring widen(const std::string& utf8) {
     if (utf8.empty()) {
@@ -33,13 +30,5 @@ std::string narrow(const std::wstring& utf16) {
 std::filesystem::path filePath(const std::string& utf8) { return std::filesystem::path(widen(utf8)); }
 
 std::string utf8Name(const std::filesystem::path& path) { return narrow(path.wstring()); }
-
-#else
-
-std::filesystem::path filePath(const std::string& utf8) { return std::filesystem::path(utf8); }
-
-std::string utf8Name(const std::filesystem::path& path) { return path.string(); }
-
-#endif
 
 }  // namespace detagger

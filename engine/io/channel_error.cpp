@@ -1,0 +1,38 @@
+#include "io/channel_error.h"
+
+#include <cstring>
+
+namespace detagger {
+
+std::string describe(FileOperation operation, const std::string& path) {
+    // Built by appending: the verb, the name, and for an open its purpose.
+    std::string phrase;
+    switch (operation) {
+    case FileOperation::OpenForReading:
+    case FileOperation::OpenForWriting:
+        phrase = "open ";
+        break;
+    case FileOperation::Reading:
+        phrase = "read ";
+        break;
+    case FileOperation::Writing:
+        phrase = "write ";
+        break;
+    case FileOperation::Closing:
+        phrase = "close ";
+        break;
+    }
+    phrase += path;
+    if (operation == FileOperation::OpenForReading) {
+        phrase += " for reading";
+    } else if (operation == FileOperation::OpenForWriting) {
+        phrase += " for writing";
+    }
+    return phrase;
+}
+
+void throwSystemError(const std::string& path, FileOperation operation, int errorNumber) {
+    throw ChannelError(path, operation, std::strerror(errorNumber));
+}
+
+}  // namespace detagger

@@ -1,0 +1,115 @@
+// The descriptor calls on POSIX systems.
+#include "io/file_descriptor.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "io/channel_error.h"
+
+namespace detagger::descriptor {
+
+namespace {
+
+// Keeps a single read or write within what every system accepts in one call.
+constexpr std::size_t kMaxIo = std::size_t{1} << 30;
+
+std::size_t ioSize(std::size_t size) { return size < kMaxIo ? size : kMaxIo; }
+
+}  // namespace
+
+int tryOpen(const std::string& path, int flags) noexcept {
+    for (;;) {
+        const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            return fd;
+        }
+        if (errno != EINTR) {
+            return -errno;
+        }
+    }
+}
+
+std::size_t readSome(int fd, char* data, std::size_t size, const std::string& path) {
+    for (;;) {
+        const auto n = ::read(fd, data, ioSize(size));
+        if (n >= 0) {
+            return static_cast<std::size_t>(n);
+        }
+        if (errno != EINTR) {
+            throwSystemError(path, FileOperation::Reading, errno);
+        }
+    }
+}
+
+bool canReadAt() noexcept { return true; }
+
+std::size_t readSomeAt(int fd, char* data, std::size_t size, unsigned long long offset, const std::string& path) {
+    for (;;) {
+        const auto n = ::pread(fd, data, ioSize(size), static_cast<off_t>(offset));
+        if (n >= 0) {
+            return static_cast<std::size_t>(n);
+        }
+        if (errno != EINTR) {
+            throwSystemError(path, FileOperation::Reading, errno);
+        }
+    }
+}
+
+void writeAll(int fd, const char* data, std::size_t size, const std::string& path) {
+    while (size > 0) {
+        const auto n = ::write(fd, data, ioSize(size));
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throwSystemError(path, FileOperation::Writing, errno);
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+}
+
+void sync(int fd, const std::string& path) {
+    while (::fsync(fd) != 0) {
+        if (errno == EINVAL || errno == ENOTSUP) {
+            return;
+        }
+        if (errno != EINTR) {
+            throwSystemError(path, FileOperation::Writing, errno);
+        }
+    }
+}
+
+void close(int fd, const std::string& path) {
+    // The descriptor is gone after an interrupted close on this system;
+    // closing again could close someone else's.
+    if (::close(fd) != 0 && errno != EINTR) {
+        throwSystemError(path, FileOperation::Closing, errno);
+    }
+}
+
+void closeQuietly(int fd) noexcept { ::close(fd); }
+
+bool regularFileRemaining(int fd, unsigned long long& remaining, unsigned long long& startsAt) noexcept {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        return false;
+    }
+    const long long position = ::lseek(fd, 0, SEEK_CUR);
+    const auto size = static_cast<long long>(info.st_size);
+    if (position < 0 || position > size) {
+        return false;
+    }
+    remaining = static_cast<unsigned long long>(size - position);
+    startsAt = static_cast<unsigned long long>(position);
+#if defined(POSIX_FADV_SEQUENTIAL)
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+#endif
+    return true;
+}
+
+void useBinaryMode(int) noexcept {}
+
+}  // namespace detagger::descriptor

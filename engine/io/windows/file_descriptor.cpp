@@ -1,0 +1,105 @@
+// The descriptor calls on Windows, through the C runtime's descriptors:
+// binary mode always, never inherited, names widened to UTF-16.
+#include "io/file_descriptor.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+
+#include "io/channel_error.h"
+#include "io/utf8_path.h"
+
+namespace detagger::descriptor {
+
+namespace {
+
+// Keeps a single read or write within what the runtime accepts in one call.
+constexpr std::size_t kMaxIo = std::size_t{1} << 30;
+
+unsigned int ioSize(std::size_t size) { return static_cast<unsigned int>(size < kMaxIo ? size : kMaxIo); }
+
+}  // namespace
+
+int tryOpen(const std::string& path, int flags) noexcept {
+    for (;;) {
+        int fd = -1;
+        try {
+            fd = ::_wopen(widen(path).c_str(), flags | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+        } catch (...) {
+            return -ENOMEM;
+        }
+        if (fd >= 0) {
+            return fd;
+        }
+        if (errno != EINTR) {
+            return -errno;
+        }
+    }
+}
+
+std::size_t readSome(int fd, char* data, std::size_t size, const std::string& path) {
+    for (;;) {
+        const auto n = ::_read(fd, data, ioSize(size));
+        if (n >= 0) {
+            return static_cast<std::size_t>(n);
+        }
+        if (errno != EINTR) {
+            throwSystemError(path, FileOperation::Reading, errno);
+        }
+    }
+}
+
+// The runtime has no positioned read; the parallel engine then reads in order.
+bool canReadAt() noexcept { return false; }
+
+std::size_t readSomeAt(int, char*, std::size_t, unsigned long long, const std::string& path) {
+    throwSystemError(path, FileOperation::Reading, ENOSYS);
+}
+
+void writeAll(int fd, const char* data, std::size_t size, const std::string& path) {
+    while (size > 0) {
+        const auto n = ::_write(fd, data, ioSize(size));
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throwSystemError(path, FileOperation::Writing, errno);
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+}
+
+void sync(int fd, const std::string& path) {
+    if (::_commit(fd) != 0 && errno != EBADF) {
+        throwSystemError(path, FileOperation::Writing, errno);
+    }
+}
+
+void close(int fd, const std::string& path) {
+    if (::_close(fd) != 0) {
+        throwSystemError(path, FileOperation::Closing, errno);
+    }
+}
+
+void closeQuietly(int fd) noexcept { ::_close(fd); }
+
+bool regularFileRemaining(int fd, unsigned long long& remaining, unsigned long long& startsAt) noexcept {
+    struct _stat64 info {};
+    if (::_fstat64(fd, &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG) {
+        return false;
+    }
+    const long long position = ::_lseeki64(fd, 0, SEEK_CUR);
+    const auto size = static_cast<long long>(info.st_size);
+    if (position < 0 || position > size) {
+        return false;
+    }
+    remaining = static_cast<unsigned long long>(size - position);
+    startsAt = static_cast<unsigned long long>(position);
+    return true;
+}
+
+void useBinaryMode(int fd) noexcept { ::_setmode(fd, _O_BINARY); }
+
+}  // namespace detagger::descriptor
