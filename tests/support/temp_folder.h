@@ -1,9 +1,15 @@
 // A fresh folder per test, removed afterwards.
+//
+// A death test in the thread-safe style runs the test again in a new
+// process, which sets the fixture up but ends inside the test, before any
+// TearDown. That process therefore works in its parent's folder, which the
+// parent removes, instead of making one of its own.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,12 +24,27 @@ namespace detagger::testing {
 class TempFolder : public ::testing::Test {
 protected:
     void SetUp() override {
+        const char* parents = std::getenv(kFolderVariable);
+        if (parents != nullptr && !GTEST_FLAG_GET(internal_run_death_test).empty()) {
+            m_root = parents;
+            m_borrowed = true;
+            return;
+        }
         std::random_device seed;
         m_root = std::filesystem::temp_directory_path() /
                  ("detagger-test-" + std::to_string(seed()) + "-" + std::to_string(seed()));
         std::filesystem::create_directories(m_root);
+        const std::string folder = m_root.string();
+#ifdef _WIN32
+        ::_putenv_s(kFolderVariable, folder.c_str());
+#else
+        ::setenv(kFolderVariable, folder.c_str(), 1);
+#endif
     }
     void TearDown() override {
+        if (m_borrowed) {
+            return;
+        }
         std::error_code ignored;
         std::filesystem::permissions(m_root, std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::add, ignored);
@@ -55,6 +76,10 @@ protected:
     }
 
     std::filesystem::path m_root;
+
+private:
+    static constexpr const char* kFolderVariable = "DETAGGER_TEST_FOLDER";
+    bool m_borrowed = false;
 };
 
 }  // namespace detagger::testing
