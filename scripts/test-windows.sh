@@ -84,6 +84,12 @@ expect_refusal "cannot open $work/Привет/нет.htm for reading" wine "$cl
 expect_refusal "cannot open $work for reading" wine "$cli" "$work" "$work/x.txt"
 expect_refusal "cannot open $work/plain for writing" wine "$cli" "$work/lines.htm" "$work/plain"
 expect_refusal "is the same file as the input" wine "$cli" "$work/lines.htm" "$work/lines.htm"
+# The batch form plans every text before it writes one: a text that would
+# replace one of the inputs stops the batch, and the input stays as it was.
+mkdir -p "$work/site"
+printf 'not a page' > "$work/site/notes.txt"
+expect_refusal "would replace the input $work/site/notes.txt" wine "$cli" -d "$work/site" "$work/site/notes.txt"
+[ "$(cat "$work/site/notes.txt")" = "not a page" ] || fail "the batch replaced its own input"
 
 # The command line as getopt_long reads it from the UTF-8 that wmain makes:
 # bundled options with a folder in another script, and a usage error.

@@ -203,13 +203,12 @@ inline constexpr std::string_view kMustDiffer = " The input file and the output 
 // The input's path between these two.
 inline constexpr std::string_view kOutOfMemory = "There is not enough memory to convert ";
 inline constexpr std::string_view kOutOfMemoryEnd = ".";
-// A failed file operation: the first part, the path, the second part, the
-// reason. One pair per operation, in the order of detagger::FileOperation.
-inline constexpr std::string_view kCannotOpenForReading[2] = {"Cannot open the file ", " for reading:\n"};
-inline constexpr std::string_view kCannotOpenForWriting[2] = {"Cannot open the file ", " for writing:\n"};
-inline constexpr std::string_view kCannotRead[2] = {"Cannot read the file ", ":\n"};
-inline constexpr std::string_view kCannotWrite[2] = {"Cannot write the file ", ":\n"};
-inline constexpr std::string_view kCannotClose[2] = {"Cannot close the file ", ":\n"};
+// A failed file operation: this, the engine's phrase for the operation
+// around kTheFile and the path ("open the file X for writing"), the
+// separator, the reason.
+inline constexpr std::string_view kCannot = "Cannot ";
+inline constexpr std::string_view kTheFile = "the file ";
+inline constexpr std::string_view kReasonFollows = ":\n";
 // What became of the output after a failed run: the output's path between
 // the two parts; the reason follows the second part of the second note.
 inline constexpr std::string_view kOutputEmptied[2] = {"\n\nThe output file ",

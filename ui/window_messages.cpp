@@ -16,27 +16,13 @@ MessageBoxText failure(std::string text) {
     return {std::move(text), messages::kFailureStyle, std::string(platform::message_box::kApplicationTitle)};
 }
 
-const std::string_view* failurePhrase(detagger::FileOperation operation) {
-    switch (operation) {
-    case detagger::FileOperation::OpenForReading:
-        return messages::kCannotOpenForReading;
-    case detagger::FileOperation::OpenForWriting:
-        return messages::kCannotOpenForWriting;
-    case detagger::FileOperation::Reading:
-        return messages::kCannotRead;
-    case detagger::FileOperation::Writing:
-        return messages::kCannotWrite;
-    case detagger::FileOperation::Closing:
-        return messages::kCannotClose;
-    }
-    return messages::kCannotRead;
-}
-
+// "Cannot open the file X for writing:", "Cannot read the file X:": the
+// engine's own phrase for the operation, around the file's shown name,
+// then the reason.
 std::string failureText(const detagger::ChannelError& error, PathText pathText) {
-    const std::string_view* phrase = failurePhrase(error.operation());
-    std::string text(phrase[0]);
-    text += pathText(error.path());
-    text += phrase[1];
+    std::string text(messages::kCannot);
+    text += detagger::describe(error.operation(), std::string(messages::kTheFile) + pathText(error.path()));
+    text += messages::kReasonFollows;
     text += error.reason();
     return text;
 }
