@@ -3,20 +3,14 @@
 // the input is exhausted, then finish by closing both channels.
 #pragma once
 
-#include <array>
 #include <cstddef>
-#include <string>
-#include <string_view>
 
 #include "kernels/kernel.h"
-#include "rules/header.h"
 #include "rules/output_encoding.h"
 
 namespace detagger {
 
 class ConversionChannels;
-
-void writeHeader(ConversionChannels& channels);
 
 // The most threads a caller may ask for, for one document or for a batch:
 // past it memory grows for no gain.
@@ -26,7 +20,7 @@ inline constexpr unsigned kMaxThreadCount = 64;
 // tests force each kernel and tiny chunks.
 struct EngineOptions {
     // Threads for one document; 0 means one per processor this process may
-    // run on (capped), 1 the sequential engine; at most kMaxThreadCount.
+    // run on (capped), 1 the sequential run; at most kMaxThreadCount.
     unsigned threads = 0;
     Kernel kernel = bestKernel();
     // Piece of input that one thread converts at a time; 0 means the
@@ -36,10 +30,16 @@ struct EngineOptions {
     OutputEncoding encoding = OutputEncoding::Windows1252;
 };
 
+// The framed header's lines, each ended by CR LF, then an empty line.
+void writeHeader(ConversionChannels& channels);
+
 // Converts the rest of the input into the output: tags vanish (their quoted
-// values become "[ value ]" notes when links are included), entities become
-// single bytes, everything else is copied. Returns at the end of the input.
-// Throws ChannelError when a read or write fails.
+// values become "[ value ]" notes when links are included), entities and
+// numeric references become the bytes of their character in the chosen
+// encoding, everything else is copied. Returns at the end of the input.
+// Chooses the run: on several threads when the options give more than one
+// and the input is a stream or holds at least two chunks, on the calling
+// thread otherwise. Throws ChannelError when a read or write fails.
 void convertText(ConversionChannels& channels, bool includeLinks, const EngineOptions& options = {});
 
 // The same on the calling thread alone, one input window at a time.

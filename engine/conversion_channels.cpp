@@ -1,5 +1,7 @@
+// The buffers of the byte-by-byte use, and the input as the runs read it on.
 #include "conversion_channels.h"
 
+#include <algorithm>
 
 namespace detagger {
 
@@ -68,12 +70,53 @@ void ConversionChannels::writeLine(std::string_view text) {
     write("\r\n");
 }
 
-ByteSink& ConversionChannels::flushedOutput() {
+ByteSink& ConversionChannels::output() {
     flush();
     if (!m_sink) {
         throw ChannelError(kNoFile, FileOperation::Writing, "the output is not open");
     }
     return *m_sink;
+}
+
+std::string_view ConversionChannels::Rest::next(std::size_t maxSize) {
+    ConversionChannels& c = m_channels;
+    if (c.m_readPos < c.m_window.size()) {
+        const std::string_view rest = c.m_window.substr(c.m_readPos, maxSize);
+        c.m_readPos += rest.size();
+        return rest;
+    }
+    c.m_inputStarted = true;
+    return c.m_source ? c.m_source->next(maxSize) : std::string_view();
+}
+
+std::size_t ConversionChannels::Rest::read(char* data, std::size_t size) {
+    ConversionChannels& c = m_channels;
+    const std::size_t buffered = std::min(size, c.m_window.size() - c.m_readPos);
+    if (buffered > 0) {
+        std::memcpy(data, c.m_window.data() + c.m_readPos, buffered);
+        c.m_readPos += buffered;
+    }
+    c.m_inputStarted = true;
+    return buffered + (c.m_source && buffered < size ? c.m_source->read(data + buffered, size - buffered) : 0);
+}
+
+bool ConversionChannels::Rest::canReadAt() const {
+    const ConversionChannels& c = m_channels;
+    return !c.m_inputStarted && c.m_source && c.m_source->canReadAt();
+}
+
+std::size_t ConversionChannels::Rest::readAt(std::uint64_t offset, char* data, std::size_t size) {
+    // Called from several threads at once: it changes nothing here.
+    return m_channels.m_source ? m_channels.m_source->readAt(offset, data, size) : 0;
+}
+
+std::optional<std::uint64_t> ConversionChannels::Rest::sizeAtOpen() const {
+    const ConversionChannels& c = m_channels;
+    return !c.m_inputStarted && c.m_source ? c.m_source->sizeAtOpen() : std::nullopt;
+}
+
+const std::string& ConversionChannels::Rest::name() const {
+    return m_channels.m_source ? m_channels.m_source->name() : kNoFile;
 }
 
 bool ConversionChannels::refill() {

@@ -2,14 +2,18 @@
 //
 // Bytes in, bytes out: the input is read as it is stored and the output is
 // written exactly as passed in; line ends appear only where writeLine puts
-// them or where the input has them. Both channels are buffered; the sources
-// and sinks behind them are called only to refill or flush a whole buffer,
-// and every failure there surfaces as a ChannelError naming the file.
+// them or where the input has them. Byte by byte (the header, the
+// reference), both go through a buffer; the conversion runs then take whole
+// pieces, reading on where the byte reads stopped and writing into the same
+// output buffer, or, for output made on other threads, to the sink after
+// it. Every failure surfaces as a ChannelError naming the file.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,14 +60,8 @@ public:
     bool inputOpen() const noexcept { return m_source != nullptr; }
     bool outputOpen() const noexcept { return m_sink != nullptr; }
 
-    // For an engine that reads and writes whole pieces itself: the source,
-    // while nothing of it has been read through the channel yet (null
-    // otherwise), and the sink, after everything buffered has gone to it.
-    ByteSource* untouchedInput() noexcept { return m_inputStarted ? nullptr : m_source.get(); }
-    ByteSink& flushedOutput();
-
-    // True when no byte remains to be read. May refill the buffer, so it can
-    // throw a read error.
+    // Byte by byte. atEnd is true when no byte remains to be read; it may
+    // refill the buffer, so it can throw a read error.
     bool atEnd() {
         return m_readPos == m_window.size() && !refill();
     }
@@ -90,18 +88,16 @@ public:
     // The text, then CR LF.
     void writeLine(std::string_view text = {});
 
-    // Bulk access for the fast conversion path. unread() is the rest of the
-    // current input window (the next window when it is used up; empty only
-    // at the end of the input); consume() marks bytes of it as read.
-    std::string_view unread() {
-        if (m_readPos == m_window.size()) {
-            refill();
-        }
-        return m_window.substr(m_readPos);
-    }
-    void consume(std::size_t count) { m_readPos += count; }
-    // Room for `size` more output bytes at the returned cursor; the caller
-    // writes there directly and hands the advanced cursor to commitOutput.
+    // Whole pieces, for the conversion runs. input() reads on from where
+    // the reads above stopped (the rest of their window, then the source),
+    // and by position only while nothing has been read. Output is written
+    // in place: reserveOutput gives room for `size` more bytes at the
+    // returned cursor, commitOutput moves past what was written there. A
+    // run whose pieces are made elsewhere, too large to copy, writes them
+    // to output(): the sink itself, once the buffer has gone to it (throws
+    // when no output is open); it never closes it.
+    ByteSource& input() noexcept { return m_rest; }
+    std::size_t bufferSize() const noexcept { return m_bufferSize; }
     char* reserveOutput(std::size_t size) {
         if (m_output.size() - m_writePos < size) {
             makeRoom(size);
@@ -111,8 +107,24 @@ public:
     void commitOutput(const char* cursor) {
         m_writePos = static_cast<std::size_t>(cursor - m_output.data());
     }
+    ByteSink& output();
 
 private:
+    // The input as a source of its own: what is left of the window first.
+    class Rest final : public ByteSource {
+    public:
+        explicit Rest(ConversionChannels& channels) : m_channels(channels) {}
+        std::string_view next(std::size_t maxSize) override;
+        std::size_t read(char* data, std::size_t size) override;
+        bool canReadAt() const override;
+        std::size_t readAt(std::uint64_t offset, char* data, std::size_t size) override;
+        std::optional<std::uint64_t> sizeAtOpen() const override;
+        const std::string& name() const override;
+
+    private:
+        ConversionChannels& m_channels;
+    };
+
     bool refill();
     void flush();
     void writeSlow(std::string_view text);
@@ -126,6 +138,7 @@ private:
     std::unique_ptr<ByteSource> m_source;
     std::unique_ptr<ByteSink> m_sink;
     bool m_inputStarted = false;
+    Rest m_rest{*this};
 };
 
 }  // namespace detagger

@@ -1,33 +1,33 @@
 // One document converted on several threads.
 //
-// The input is cut into chunks. Every chunk but the first is converted on
-// the guess that the conversion stands in the text state just after the
-// first ">" in it: after a ">" every markup state is back in the text state,
-// and only an open quoted value or an open entity is not. The chunk's bytes
-// up to that ">" (its head) are converted in order, from the real state at
-// the end of the chunk before; when that ends in the text state the guess
-// was right and the chunk's own output stands, otherwise the chunk is
-// converted again from the real state. A wrong guess costs time, never
-// bytes. Outputs are written in order, while later chunks are converted,
-// and a fixed number of chunks is in flight whatever the input's size.
+// The input is cut into chunks (parallel/chunk_reader.h). Every chunk but
+// the first is converted on the guess that the conversion stands in the
+// text state just after the first ">" in it, and the guess is checked in
+// order, from the real state at the end of the chunk before
+// (parallel/chunk_guess.h): a wrong guess costs time, never bytes. A ring
+// of slots keeps a fixed number of chunks in flight whatever the input's
+// size, and the output is written in order while later chunks are
+// converted (parallel/chunk_ring.h).
 #pragma once
 
 #include <cstddef>
 
-#include "conversion.h"
+#include "kernels/kernel.h"
+#include "rules/conversion_state.h"
 
 namespace detagger {
 
-class ConversionChannels;
+class ByteSink;
+class ByteSource;
 
 inline constexpr std::size_t kDefaultChunkSize = std::size_t{1} << 20;
 
-// Converts the rest of the input when several threads pay: an input the
-// channels have not started to read, of at least two chunks. Returns false,
-// having read and written nothing, when the text is better converted
-// sequentially; true once the whole input is converted. Throws ChannelError
-// when a read or write fails.
-bool convertTextInParallel(ConversionChannels& channels, bool includeLinks, const EngineOptions& options);
+// Converts all of `input` into `output` on `threads` threads and the calling
+// one, in chunks of `chunkSize` bytes; returns the state at the end of the
+// input, whose last bytes the caller writes. Throws ChannelError when a
+// read or write fails.
+ConversionState convertInParallel(ByteSource& input, ByteSink& output, const ConversionRules& rules,
+                                  KernelFunction convert, unsigned threads, std::size_t chunkSize);
 
 // The processors this process may run on (its affinity, where the system
 // has one), at least 1 and at most a cap past which memory grows for no gain.

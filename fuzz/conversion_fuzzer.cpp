@@ -19,6 +19,7 @@
 #include "conversion_channels.h"
 #include "kernels/kernel.h"
 #include "io/memory_stream.h"
+#include "rules/header.h"
 #include "reference_conversion.h"
 
 namespace {

@@ -12,7 +12,6 @@
 #include "conversion.h"
 #include "conversion_channels.h"
 #include "io/memory_stream.h"
-#include "parallel_conversion.h"
 #include "reference_conversion.h"
 
 namespace detagger::testing {

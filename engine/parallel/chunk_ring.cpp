@@ -1,0 +1,131 @@
+#include "parallel/chunk_ring.h"
+
+#include <string_view>
+
+#include "io/byte_stream.h"
+#include "parallel/chunk_reader.h"
+
+namespace detagger {
+
+ChunkRing::ChunkRing(ChunkReader& reader, KernelFunction convert, const ConversionRules& rules, unsigned threads)
+    : m_reader(reader), m_convert(convert), m_rules(rules), m_threads(threads), m_slots(threads + 2) {
+    const std::size_t chunkSize = reader.chunkSize();
+    for (Slot& slot : m_slots) {
+        slot.input.reset(new char[chunkSize]);
+        slot.output.reset(new char[kernelOutputBound(chunkSize)]);
+    }
+    m_resolved.reset(new char[kernelOutputBound(chunkSize) + kKernelOvershoot]);
+}
+
+ChunkRing::~ChunkRing() { stop(); }
+
+ConversionState ChunkRing::run(ByteSink& output) {
+    unsigned workers = m_threads;
+    if (!m_reader.positioned()) {
+        // A stream shows its size only as it is read: its first chunk is
+        // read here, and one that ends within it starts no thread.
+        Slot& first = m_slots[0];
+        first.status = Slot::Status::Claimed;
+        m_nextChunk = 1;
+        if (fill(first)) {
+            m_lastChunk = 0;
+            workers = 0;
+        }
+        first.status = Slot::Status::Done;
+    }
+    m_workers.reserve(workers);
+    for (unsigned i = 0; i < workers; ++i) {
+        m_workers.emplace_back([this] { work(); });
+    }
+    return writeInOrder(output);
+}
+
+bool ChunkRing::fill(Slot& slot) {
+    try {
+        slot.length = m_reader.read(slot.number, slot.input.get());
+        const ChunkStart start = slot.number == 0 ? ChunkStart::OfInput : ChunkStart::Guessed;
+        slot.guess = guessChunk({slot.input.get(), slot.length}, start, slot.output.get(), m_convert, m_rules);
+    } catch (...) {
+        slot.error = std::current_exception();
+    }
+    return slot.error || slot.length < m_reader.chunkSize();
+}
+
+void ChunkRing::work() {
+    for (;;) {
+        std::unique_lock lock(m_mutex);
+        m_slotFree.wait(lock, [&] {
+            return m_stopping || m_nextChunk > m_lastChunk || slot(m_nextChunk).status == Slot::Status::Free;
+        });
+        if (m_stopping || m_nextChunk > m_lastChunk) {
+            return;
+        }
+        const std::uint64_t number = m_nextChunk++;
+        Slot& claimed = slot(number);
+        claimed.number = number;
+        claimed.status = Slot::Status::Claimed;
+        claimed.error = nullptr;
+        lock.unlock();
+
+        const bool last = fill(claimed);
+
+        lock.lock();
+        const bool ends = last && number < m_lastChunk;
+        if (ends) {
+            m_lastChunk = number;
+        }
+        claimed.status = Slot::Status::Done;
+        lock.unlock();
+        m_chunkDone.notify_one();
+        if (ends) {
+            m_slotFree.notify_all();  // no more chunks to claim
+        }
+    }
+}
+
+ConversionState ChunkRing::writeInOrder(ByteSink& output) {
+    ConversionState state;
+    for (std::uint64_t number = 0;; ++number) {
+        Slot& next = slot(number);
+        {
+            std::unique_lock lock(m_mutex);
+            m_chunkDone.wait(lock, [&] { return next.status == Slot::Status::Done; });
+        }
+        if (next.error) {
+            std::rethrow_exception(next.error);
+        }
+        const std::string_view chunk(next.input.get(), next.length);
+        const ChunkResolution resolved = resolveChunk(chunk, next.guess, state, m_resolved.get(), m_convert, m_rules);
+        if (resolved.length > 0) {
+            output.write(m_resolved.get(), resolved.length);
+        }
+        if (resolved.guessStands && next.guess.outputLength > 0) {
+            output.write(next.output.get(), next.guess.outputLength);
+        }
+        const bool last = next.length < m_reader.chunkSize();
+        {
+            const std::lock_guard lock(m_mutex);
+            next.status = Slot::Status::Free;
+        }
+        m_slotFree.notify_one();
+        if (last) {
+            return state;
+        }
+    }
+}
+
+void ChunkRing::stop() {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_slotFree.notify_all();
+    m_chunkDone.notify_all();
+    m_reader.stop();
+    for (std::thread& worker : m_workers) {
+        worker.join();
+    }
+    m_workers.clear();
+}
+
+}  // namespace detagger

@@ -1,0 +1,83 @@
+// The chunks in flight between the reader and the output: a ring of
+// threads + 2 slots, each with room for one chunk and its output. Workers
+// take the next chunk whose slot is free, read it and convert it on its
+// guess (chunk_guess.h); the calling thread takes the chunks in order,
+// resolves each from the state the one before it ended in, writes it and
+// frees its slot. The output is written while later chunks are converted,
+// and the memory is the same whatever the input's size.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "kernels/kernel.h"
+#include "parallel/chunk_guess.h"
+#include "rules/conversion_state.h"
+
+namespace detagger {
+
+class ByteSink;
+class ChunkReader;
+
+class ChunkRing {
+public:
+    ChunkRing(ChunkReader& reader, KernelFunction convert, const ConversionRules& rules, unsigned threads);
+    // Stops the workers and waits for them.
+    ~ChunkRing();
+    ChunkRing(const ChunkRing&) = delete;
+    ChunkRing& operator=(const ChunkRing&) = delete;
+
+    // Converts the whole input into `output`; returns the state at its end.
+    // Throws the first error of a chunk, in the order of the chunks.
+    ConversionState run(ByteSink& output);
+
+private:
+    // Storage left uninitialised: its pages cost nothing until they are
+    // written, so room for the worst case of output is free where it goes
+    // unused.
+    using Buffer = std::unique_ptr<char[]>;
+
+    struct Slot {
+        enum class Status { Free, Claimed, Done };
+
+        Buffer input;
+        Buffer output;
+        std::uint64_t number = 0;
+        Status status = Status::Free;
+        std::size_t length = 0;
+        ChunkGuess guess;
+        std::exception_ptr error;
+    };
+
+    Slot& slot(std::uint64_t number) { return m_slots[number % m_slots.size()]; }
+    // Reads and guesses the slot's chunk; true when no chunk follows it.
+    bool fill(Slot& slot);
+    void work();
+    ConversionState writeInOrder(ByteSink& output);
+    void stop();
+
+    ChunkReader& m_reader;
+    const KernelFunction m_convert;
+    const ConversionRules m_rules;
+    const unsigned m_threads;
+    std::vector<Slot> m_slots;
+    Buffer m_resolved;
+    std::vector<std::thread> m_workers;
+
+    std::mutex m_mutex;
+    // The writer waits for the chunk it writes next; workers wait for a slot.
+    std::condition_variable m_chunkDone;
+    std::condition_variable m_slotFree;
+    std::uint64_t m_nextChunk = 0;
+    std::uint64_t m_lastChunk = std::numeric_limits<std::uint64_t>::max();
+    bool m_stopping = false;
+};
+
+}  // namespace detagger
