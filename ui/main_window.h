@@ -1,6 +1,6 @@
 // Form1, the main window: the two file choices, the option, Convert, the help
-// line, Information and Quit. It owns the conversion's channels and the
-// chosen paths for the life of the program.
+// line, Information and Quit. Its ConversionModel keeps the conversion's
+// channels and the chosen paths for the life of the program.
 #pragma once
 
 #include <QWidget>
