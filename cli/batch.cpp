@@ -22,11 +22,10 @@
 #endif
 
 #include "io/channel_error.h"
-#include "conversion_channels.h"
+#include "document.h"
 #include "parallel_conversion.h"
 #include "io/file_identity.h"
 #include "reporter.h"
-#include "io/replacing_file.h"
 #include "io/utf8_path.h"
 
 namespace cli {
@@ -232,15 +231,9 @@ private:
                                 error.message());
                 return;
             }
-            detagger::ConversionChannels channels;
-            channels.openInput(name(job.input));
-            channels.attachOutput(detagger::openReplacingFileSink(name(job.output), m_options.durability));
             // One thread per file: the files themselves keep every
             // processor busy.
-            detagger::convertOpenChannels(channels, m_options.includeLinks,
-                                          {1, detagger::bestKernel(), 0, m_options.encoding});
-        } catch (const detagger::ChannelError& error) {
-            m_reporter.fail(error);
+            convertDocument(name(job.input), name(job.output), m_options, 1, m_reporter);
         } catch (const std::bad_alloc&) {
             m_reporter.fail("out of memory converting " + name(job.input));
         }

@@ -17,12 +17,9 @@
 #include <vector>
 
 #include "batch.h"
-#include "conversion.h"
-#include "conversion_channels.h"
 #include "detagger_version.h"
+#include "document.h"
 #include "interrupts.h"
-#include "io/file_stream.h"
-#include "io/replacing_file.h"
 #include "io/same_file.h"
 #include "io/utf8_path.h"
 #include "options.h"
@@ -34,7 +31,7 @@
 
 namespace {
 
-constexpr std::string_view kStdio = "-";
+using cli::kStdio;
 const std::string kStandardInput = "standard input";
 const std::string kStandardOutput = "standard output";
 
@@ -68,24 +65,7 @@ void convertFile(const cli::Options& options, cli::Reporter& reporter) {
         return;
     }
     cli::removeUnfinishedFilesOnInterrupt();
-    detagger::ConversionChannels channels;
-    try {
-        if (input == kStdio) {
-            channels.attachInput(detagger::standardInputSource());
-        } else {
-            channels.openInput(input);
-        }
-        if (options.output == kStdio) {
-            channels.attachOutput(detagger::standardOutputSink(options.durability));
-        } else {
-            channels.attachOutput(detagger::openReplacingFileSink(options.output, options.durability));
-        }
-        detagger::convertOpenChannels(channels, options.includeLinks,
-                                      {options.threads, detagger::bestKernel(), 0, options.encoding});
-    } catch (const detagger::ChannelError& error) {
-        // Destroying the channels removes an unfinished temporary file.
-        reporter.fail(error);
-    }
+    cli::convertDocument(input, options.output, options, options.threads, reporter);
 }
 
 int run(const std::vector<std::string>& arguments, cli::Reporter& reporter) {

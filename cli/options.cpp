@@ -16,8 +16,6 @@ namespace cli {
 
 namespace {
 
-constexpr std::string_view kStdio = "-";
-
 // Values of the options that have only a long spelling: past every byte, so
 // that none can be taken for a short option's letter.
 enum LongOnly : int { kNoLinks = 256, kUtf8, kSync, kThreads, kHelp, kVersion };

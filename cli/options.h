@@ -11,12 +11,16 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "conversion.h"
 #include "io/file_stream.h"
 
 namespace cli {
+
+// As INPUT, standard input; as OUTPUT, standard output.
+inline constexpr std::string_view kStdio = "-";
 
 // What the command line asks for.
 enum class Action {
