@@ -41,6 +41,13 @@ protected:
     }
 
     static std::string fixture(const std::string& name) { return std::string(DETAGGER_FIXTURES) + "/" + name; }
+
+    // The header, the same ASCII whatever the options: three lines of 67
+    // and an empty line, each ended by CR LF.
+    static std::string header() {
+        constexpr std::size_t kHeaderSize = 3 * (67 + 2) + 2;
+        return readFile(fixture("worked-example.txt")).substr(0, kHeaderSize);
+    }
 };
 
 }  // namespace detagger::testing

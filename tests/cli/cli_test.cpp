@@ -24,12 +24,9 @@ TEST_F(Cli, Utf8WritesEntitiesAsUtf8AndLeavesTheRest) {
     const std::string in = writeFile("page.htm", "<p>Caf&eacute; \xE2\x82\xAC &#8212; &#150;</p>");
     const std::string out = path("page.txt");
     ASSERT_EQ(run("--utf8 " + in + " " + out).status, 0);
-    // The header is the same ASCII either way: three lines of 67 and an empty line.
-    constexpr std::size_t kHeaderSize = 3 * (67 + 2) + 2;
-    const std::string header = readFile(fixture("worked-example.txt")).substr(0, kHeaderSize);
-    EXPECT_EQ(readFile(out), header + "Caf\xC3\xA9 \xE2\x82\xAC \xE2\x80\x94 \xE2\x80\x93");
+    EXPECT_EQ(readFile(out), header() + "Caf\xC3\xA9 \xE2\x82\xAC \xE2\x80\x94 \xE2\x80\x93");
     ASSERT_EQ(run(in + " " + out).status, 0);
-    EXPECT_EQ(readFile(out), header + "Caf\xE9 \xE2\x82\xAC \x97 \x96") << "without --utf8 nothing changes";
+    EXPECT_EQ(readFile(out), header() + "Caf\xE9 \xE2\x82\xAC \x97 \x96") << "without --utf8 nothing changes";
 }
 
 // A shell word for a path holding spaces and "&".
@@ -58,13 +55,11 @@ TEST_F(Cli, ConvertsFilesNamedInEveryScript) {
 
 // Every line end passes unchanged through the standard streams too.
 TEST_F(Cli, LineEndsPassThroughTheStandardStreams) {
-    constexpr std::size_t kHeaderSize = 3 * (67 + 2) + 2;
-    const std::string header = readFile(fixture("worked-example.txt")).substr(0, kHeaderSize);
     for (const std::string bytes : {"a\r\nb\r\n", "a\nb\n", "a\rb\r", "\r\n\n\r\r\n", "x\x1Ay"}) {
         const std::string in = writeFile("lines.htm", bytes);
         const CliRun r = run("- -", in);
         EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.out, header + bytes);
+        EXPECT_EQ(r.out, header() + bytes);
     }
 }
 
@@ -165,7 +160,7 @@ TEST_F(Cli, UsageErrorsExitWithTwoAndOneLine) {
 // options bundled with their value, "--" before a name that starts with "-".
 TEST_F(Cli, GnuSpellingsOfTheOptions) {
     writeFile("-page.htm", "<b>x</b>");
-    const std::string expected = readFile(fixture("worked-example.txt")).substr(0, 3 * (67 + 2) + 2) + "x";
+    const std::string expected = header() + "x";
     for (const std::string arguments : {"--threads=2 -- -page.htm a.txt", "-rdout ./-page.htm",
                                         "-dout2 --threads 3 ./-page.htm"}) {
         const std::string command = "cd " + m_root.string() + " && " + DETAGGER_CLI + " " + arguments;
