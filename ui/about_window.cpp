@@ -7,6 +7,7 @@
 #include <QScreen>
 
 #include "geometry.h"
+#include "screen_fit.h"
 #include "window_description.h"
 
 namespace ui {
@@ -54,11 +55,7 @@ QString AboutWindow::creditLine() { return text(window::kCreditLine); }
 
 void AboutWindow::showAbout() {
     show();
-    // The stored position can leave the window partly off a small or
-    // scaled screen; then it moves just enough to be seen whole.
-    if (const QScreen* screen = this->screen()) {
-        move(pos() + shiftIntoView(frameGeometry(), screen->availableGeometry()));
-    }
+    moveIntoView(*this);
     raise();
     activateWindow();
     m_command1->setFocus();

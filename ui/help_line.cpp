@@ -1,6 +1,8 @@
 #include "help_line.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QWidget>
@@ -8,8 +10,27 @@
 namespace ui {
 
 namespace {
+
 const char* const kHelpText = "detaggerHelpText";
+
+// The smallest size a help text is set in; below it a text is not read.
+constexpr qreal kSmallestPoints = 6;
+constexpr qreal kSmallestPixels = 8;
+constexpr qreal kPointStep = 0.5;
+
+// The width a left-aligned text has in a label with a frame: inside the
+// frame, less the indent of half an "x" that such a label keeps.
+qreal textWidth(const QLabel& line, const QFont& font) {
+    qreal width = line.contentsRect().width() - 2 * line.margin();
+    if (line.indent() < 0 && line.frameWidth() > 0) {
+        width -= QFontMetrics(font).horizontalAdvance(QLatin1Char('x')) / 2 - line.margin();
+    } else if (line.indent() > 0) {
+        width -= line.indent();
+    }
+    return width;
 }
+
+}  // namespace
 
 HelpLine::HelpLine(QLabel* line, QObject* parent) : QObject(parent), m_line(line) {}
 
@@ -19,6 +40,32 @@ void HelpLine::explain(QWidget* control, const QString& text) {
     control->installEventFilter(this);
 }
 
+// A text that is too wide for the line in the window's font is set, in
+// that line alone, in the largest smaller size that fits; the line keeps its
+// place and size.
+QFont HelpLine::fittingFont(const QLabel& line, const QString& text) {
+    const QFont base = line.parentWidget() != nullptr ? line.parentWidget()->font() : QApplication::font();
+    QFont font = base;
+    const bool inPoints = base.pointSizeF() > 0;
+    qreal size = inPoints ? base.pointSizeF() : base.pixelSize();
+    const qreal step = inPoints ? kPointStep : 1;
+    const qreal smallest = inPoints ? kSmallestPoints : kSmallestPixels;
+    while (QFontMetricsF(font).horizontalAdvance(text) > textWidth(line, font) && size - step >= smallest) {
+        size -= step;
+        if (inPoints) {
+            font.setPointSizeF(size);
+        } else {
+            font.setPixelSize(static_cast<int>(size));
+        }
+    }
+    return font;
+}
+
+void HelpLine::show(const QString& text) {
+    m_line->setFont(fittingFont(*m_line, text));
+    m_line->setText(text);
+}
+
 bool HelpLine::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseMove) {
         auto* control = static_cast<QWidget*>(watched);
@@ -26,7 +73,7 @@ bool HelpLine::eventFilter(QObject* watched, QEvent* event) {
         // A move that a child left unhandled climbs to its parent; the
         // parent's text shows only where no child covers it.
         if (control->childAt(at) == nullptr) {
-            m_line->setText(control->property(kHelpText).toString());
+            show(control->property(kHelpText).toString());
         }
     }
     return QObject::eventFilter(watched, event);

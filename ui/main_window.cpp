@@ -21,6 +21,8 @@
 #include "geometry.h"
 #include "help_line.h"
 #include "message_box.h"
+#include "path_label.h"
+#include "screen_fit.h"
 #include "qt_dialogs.h"
 #include "window_description.h"
 #include "window_messages.h"
@@ -86,8 +88,9 @@ private:
     mutable bool m_released = false;
 };
 
+// The two labels that show the chosen paths elide them to fit.
 QLabel* borderedLabel(const window::Control& control, QWidget* parent) {
-    auto* label = new QLabel(parent);
+    auto* label = control.name == "Label1" || control.name == "Label2" ? new PathLabel(parent) : new QLabel(parent);
     label->setObjectName(text(control.name));
     if (control.border) {
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -271,11 +274,18 @@ void MainWindow::choose(detagger::FileRole role, platform::CommonDialog& dialog,
         return;
     }
     label->setText(path);
+    label->setToolTip(path);
     updateConvertCaption();
 }
 
+// The caption stays as composed, access key and all; what the button draws
+// elides the paths when the whole does not fit, and the tooltip has both.
 void MainWindow::updateConvertCaption() {
+    const QString input = text(m_commonDialog1.fileName);
+    const QString output = text(m_commonDialog2.fileName);
     m_command3->setText(text(convertCaption(m_commonDialog1.fileName, m_commonDialog2.fileName)));
+    m_command3->setElidablePaths({input, output});
+    m_command3->setToolTip(input + QLatin1Char('\n') + output);
 }
 
 void MainWindow::runConversion() {
@@ -321,6 +331,11 @@ void MainWindow::showInformation() {
         connect(m_about, &AboutWindow::closed, this, &QWidget::show);
     }
     m_about->showAbout();
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    moveIntoView(*this);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

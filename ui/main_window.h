@@ -50,6 +50,8 @@ signals:
     void programEnded();
 
 protected:
+    // Each showing keeps the window on its screen.
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

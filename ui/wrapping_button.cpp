@@ -1,8 +1,11 @@
 #include "wrapping_button.h"
 
+#include <QFontMetricsF>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 #include <QTextLayout>
+
+#include "path_elision.h"
 
 namespace ui {
 
@@ -28,11 +31,95 @@ Caption parseCaption(const QString& marked) {
     return caption;
 }
 
+// Lines break between words where they can and inside a word (a long path)
+// where they must.
+qreal layoutHeight(QTextLayout& layout, int width) {
+    qreal height = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+    }
+    layout.endLayout();
+    return height;
+}
+
+QTextOption wrappingOption() {
+    QTextOption option(Qt::AlignHCenter);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    return option;
+}
+
+qreal captionHeight(const QString& text, const QFont& font, int width) {
+    QTextLayout layout(text, font);
+    layout.setTextOption(wrappingOption());
+    return layoutHeight(layout, width);
+}
+
+// The caption with each of `paths` (found in order) shown elided to
+// `budget` pixels; the access key moves with the text before it.
+Caption withPathsElided(const Caption& caption, const QStringList& paths, qreal budget, const QFont& font) {
+    const QFontMetricsF metrics(font);
+    const MeasureWidth measure = [&metrics](const QString& part) { return metrics.horizontalAdvance(part); };
+    Caption shown = caption;
+    qsizetype from = 0;
+    for (const QString& path : paths) {
+        const qsizetype at = path.isEmpty() ? -1 : shown.text.indexOf(path, from);
+        if (at < 0) {
+            continue;
+        }
+        const QString elided = elidePath(path, budget, measure);
+        shown.text.replace(at, path.size(), elided);
+        if (shown.accessKey > at) {
+            shown.accessKey += elided.size() - path.size();
+        }
+        from = at + elided.size();
+    }
+    return shown;
+}
+
 }  // namespace
 
-// Lines break between words where they can and inside a word (a long path)
-// where they must; what does not fit the button's height is cut at the
-// bottom.
+void WrappingButton::setElidablePaths(const QStringList& paths) {
+    m_paths = paths;
+    update();
+}
+
+QRect WrappingButton::captionArea() const {
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    return style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).adjusted(2, 2, -2, -2);
+}
+
+// The whole caption when it fits the button; else the paths in it are
+// elided, all to the same width, the widest that lets the caption fit.
+WrappingButton::Shown WrappingButton::shownCaption() const {
+    const QRect area = captionArea();
+    const Caption whole = parseCaption(text());
+    if (m_paths.isEmpty() || captionHeight(whole.text, font(), area.width()) <= area.height()) {
+        return {whole.text, whole.accessKey};
+    }
+    int low = 0;
+    int high = area.width() * std::max(1, area.height() / std::max(1, QFontMetrics(font()).lineSpacing()));
+    while (low < high) {
+        const int middle = low + (high - low + 1) / 2;
+        const Caption shown = withPathsElided(whole, m_paths, middle, font());
+        if (captionHeight(shown.text, font(), area.width()) <= area.height()) {
+            low = middle;
+        } else {
+            high = middle - 1;
+        }
+    }
+    const Caption shown = withPathsElided(whole, m_paths, low, font());
+    return {shown.text, shown.accessKey};
+}
+
+bool WrappingButton::captionFits() const {
+    const QRect area = captionArea();
+    return captionHeight(shownCaption().text, font(), area.width()) <= area.height();
+}
+
 void WrappingButton::paintEvent(QPaintEvent*) {
     QStylePainter painter(this);
     QStyleOptionButton option;
@@ -40,12 +127,10 @@ void WrappingButton::paintEvent(QPaintEvent*) {
     option.text.clear();
     painter.drawControl(QStyle::CE_PushButton, option);
 
-    const QRect area = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).adjusted(2, 2, -2, -2);
-    const Caption caption = parseCaption(text());
+    const QRect area = captionArea();
+    const Shown caption = shownCaption();
     QTextLayout layout(caption.text, font());
-    QTextOption textOption(Qt::AlignHCenter);
-    textOption.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(textOption);
+    layout.setTextOption(wrappingOption());
     if (caption.accessKey >= 0 && style()->styleHint(QStyle::SH_UnderlineShortcut, &option, this)) {
         QTextLayout::FormatRange underline;
         underline.start = static_cast<int>(caption.accessKey);
@@ -53,14 +138,7 @@ void WrappingButton::paintEvent(QPaintEvent*) {
         underline.format.setFontUnderline(true);
         layout.setFormats({underline});
     }
-    qreal height = 0;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(area.width());
-        line.setPosition(QPointF(0, height));
-        height += line.height();
-    }
-    layout.endLayout();
+    const qreal height = layoutHeight(layout, area.width());
 
     const qreal top = area.top() + std::max<qreal>(0, (area.height() - height) / 2);
     painter.setClipRect(area);

@@ -9,15 +9,21 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
+#include <tuple>
 
 #include "about_window.h"
 #include "geometry.h"
 #include "main_window.h"
+#include "path_elision.h"
+#include "path_label.h"
+#include "window_description.h"
+#include "wrapping_button.h"
 #include "scripted_dialogs.h"
 #include "start_folder.h"
 
@@ -226,6 +232,63 @@ private slots:
         QFETCH(QRect, frame);
         QFETCH(QPoint, shift);
         QCOMPARE(ui::shiftIntoView(frame, QRect(0, 0, 800, 600)), shift);
+    }
+
+    // The main window (466 by 339 at 71,99 in the window's own pixels) on
+    // screens of some sizes and scale factors: a screen of W by H pixels at
+    // scale s holds W/s by H/s of them.
+    void mainWindowMovesIntoView_data() {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<qreal>("scale");
+        QTest::addColumn<QPoint>("position");
+        QTest::addColumn<QPoint>("placed");
+        const QPoint stored(71, 99);
+        QTest::newRow("1024x768 at 1: where it was drawn") << QSize(1024, 768) << 1.0 << stored << stored;
+        QTest::newRow("800x600 at 1: where it was drawn") << QSize(800, 600) << 1.0 << stored << stored;
+        QTest::newRow("1024x768 at 2: up and left") << QSize(1024, 768) << 2.0 << stored << QPoint(46, 45);
+        QTest::newRow("800x600 at 1.5: up and left") << QSize(800, 600) << 1.5 << stored << QPoint(67, 61);
+        QTest::newRow("1920x1080 at 2: fits") << QSize(1920, 1080) << 2.0 << stored << stored;
+        QTest::newRow("640x480 at 2: larger than the screen, top left")
+            << QSize(640, 480) << 2.0 << stored << QPoint(0, 0);
+        QTest::newRow("1024x768 at 1, moved past the corner")
+            << QSize(1024, 768) << 1.0 << QPoint(900, 700) << QPoint(558, 429);
+        QTest::newRow("1024x768 at 1, moved off the top left")
+            << QSize(1024, 768) << 1.0 << QPoint(-200, -50) << QPoint(0, 0);
+    }
+
+    void mainWindowMovesIntoView() {
+        QFETCH(QSize, screen);
+        QFETCH(qreal, scale);
+        QFETCH(QPoint, position);
+        QFETCH(QPoint, placed);
+        const QRect frame(position, QSize(ui::px(ui::window::kForm1.client.width), ui::px(ui::window::kForm1.client.height)));
+        const QRect available(0, 0, qRound(screen.width() / scale), qRound(screen.height() / scale));
+        QCOMPARE(frame.topLeft() + ui::shiftIntoView(frame, available), placed);
+    }
+
+    // The real window keeps to its screen whenever it is shown, whatever
+    // the scale it runs at; at its stored place when that is on screen.
+    void windowLiesOnItsScreen() {
+        const QRect available = m_window->screen()->availableGeometry();
+        const QRect stored(71, 99, 466, 339);
+        const auto check = [&] {
+            const QRect frame = m_window->frameGeometry();
+            if (available.contains(stored)) {
+                QCOMPARE(m_window->geometry(), stored);
+            } else if (frame.width() <= available.width() && frame.height() <= available.height()) {
+                QVERIFY2(available.contains(frame), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                   .arg(frame.x()).arg(frame.y())
+                                                                   .arg(frame.width()).arg(frame.height())));
+            } else {
+                QVERIFY(frame.left() >= available.left() && frame.top() >= available.top());
+            }
+        };
+        check();
+        m_window->hide();
+        m_window->move(available.right() - 100, available.bottom() - 50);
+        m_window->show();
+        QVERIFY(m_window->frameGeometry().right() <= available.right() || m_window->frameGeometry().left() == available.left());
+        QVERIFY(m_window->frameGeometry().bottom() <= available.bottom() || m_window->frameGeometry().top() == available.top());
     }
 
     void choosingInputOpensAndNamesIt() {
@@ -459,6 +522,109 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(label("Label3"),
                  QStringLiteral("By choosing this option, you include the address to linked objects in the html file."));
+    }
+
+    // Each help text is seen whole in the help line, which keeps its place
+    // and size; a text that fits in the window's font keeps that font.
+    void helpTextsFitTheirLine() {
+        auto* line = control<QLabel>("Label3");
+        const QRect place = line->geometry();
+        for (const ui::window::Control& c : ui::window::kForm1Controls) {
+            QWidget* widget = control(c.name.data());
+            moveMouse(widget, c.name == "Frame1" ? QPoint(widget->width() - 5, widget->height() - 5)
+                                                 : widget->rect().center());
+            const QString help = QString::fromUtf8(c.help.data(), static_cast<qsizetype>(c.help.size()));
+            QCOMPARE(line->text(), help);
+            const QFontMetricsF shown(line->font());
+            // Inside the frame, less the indent of half an "x".
+            const qreal room = line->contentsRect().width() - shown.horizontalAdvance(QLatin1Char('x')) / 2;
+            QVERIFY2(shown.horizontalAdvance(help) <= room,
+                     qPrintable(QStringLiteral("%1 needs %2 of %3").arg(help).arg(shown.horizontalAdvance(help)).arg(room)));
+            const QFontMetricsF usual(m_window->font());
+            if (usual.horizontalAdvance(help) <= room) {
+                QCOMPARE(line->font(), m_window->font());
+            } else {
+                QVERIFY(line->font().pointSizeF() < m_window->font().pointSizeF());
+                QVERIFY(line->font().pointSizeF() >= 6);
+            }
+            QCOMPARE(line->geometry(), place);
+        }
+    }
+
+    // Paths longer than their places: the labels and the Convert button
+    // show the start of each path and its whole file name; the labels keep
+    // the whole path as their text and tooltip, the button its caption
+    // and access key.
+    void longPathsAreElidedInTheMiddle() {
+        const QString folder = m_dir->path() + QStringLiteral("/") + QString(70, QLatin1Char('a')) +
+                               QStringLiteral("/") + QString(70, QLatin1Char('b'));
+        QVERIFY(QDir().mkpath(folder));
+        const QString in = folder + QStringLiteral("/index.htm");
+        const QString out = folder + QStringLiteral("/products.txt");
+        writeAll(in, kPage);
+        chooseBoth(in, out);
+        const QChar ellipsis(0x2026);
+        for (const auto& [name, path, file] : {std::tuple{"Label1", in, QStringLiteral("/index.htm")},
+                                               std::tuple{"Label2", out, QStringLiteral("/products.txt")}}) {
+            auto* label = static_cast<ui::PathLabel*>(control<QLabel>(name));
+            QCOMPARE(label->text(), path);
+            QCOMPARE(label->toolTip(), path);
+            const QString shown = label->shownText();
+            QVERIFY2(shown.endsWith(ellipsis + file), qPrintable(shown));
+            QVERIFY2(path.startsWith(shown.left(shown.indexOf(ellipsis))), qPrintable(shown));
+            QVERIFY(shown.indexOf(ellipsis) >= 8);
+            QVERIFY(QFontMetricsF(label->font()).horizontalAdvance(shown) <= label->contentsRect().width());
+        }
+        auto* button = static_cast<ui::WrappingButton*>(control<QPushButton>("Command3"));
+        QCOMPARE(convertCaption(), QStringLiteral("&Convert ") + in + QStringLiteral(" to ") + out);
+        QVERIFY(button->toolTip().contains(in) && button->toolTip().contains(out));
+        const ui::WrappingButton::Shown shown = button->shownCaption();
+        QVERIFY2(shown.text.startsWith(QStringLiteral("Convert ") + m_dir->path().left(8)), qPrintable(shown.text));
+        QVERIFY2(shown.text.contains(ellipsis + QStringLiteral("/index.htm to ")), qPrintable(shown.text));
+        QVERIFY2(shown.text.endsWith(ellipsis + QStringLiteral("/products.txt")), qPrintable(shown.text));
+        QCOMPARE(shown.accessKey, 0);
+        QVERIFY(button->captionFits());
+        // The access key still converts, and the message names the whole paths.
+        m_dialogs->expectMessage();
+        QTest::keyClick(m_window, Qt::Key_C, Qt::AltModifier);
+        QTRY_COMPARE(lastMessage(), in + QStringLiteral(" was succesfully converted to ") + out);
+
+        // Short paths are shown whole.
+        const QString shortIn = path("a.htm");
+        writeAll(shortIn, kPage);
+        m_dialogs->choose(shortIn);
+        click("Command1");
+        QCOMPARE(static_cast<ui::PathLabel*>(control<QLabel>("Label1"))->shownText(), shortIn);
+    }
+
+    // The rule alone, on a table of paths, each character 7 wide and the
+    // place 210 wide (30 characters).
+    void elisionKeepsTheFileName_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("fits: whole") << QStringLiteral("/home/u1/index.htm") << QStringLiteral("/home/u1/index.htm");
+        QTest::newRow("folders give way to the name")
+            << QStringLiteral("/home/u1/Documents/Website/2024/products/index.htm")
+            << QStringLiteral("/home/u1/Documents/\u2026/index.htm");
+        QTest::newRow("Windows separators")
+            << QStringLiteral("C:\\Users\\u1\\Documents\\Website\\2024\\index.htm")
+            << QStringLiteral("C:\\Users\\u1\\Documen\u2026\\index.htm");
+        QTest::newRow("a name too long: the start and the extension")
+            << QStringLiteral("/home/u1/") + QString(40, QLatin1Char('n')) + QStringLiteral(".htm")
+            << QStringLiteral("/home/u1/nnnnnn\u2026nnnnnnnnnn.htm");
+        QTest::newRow("no folder: the name is cut in the middle")
+            << QString(20, QLatin1Char('n')) + QString(20, QLatin1Char('m'))
+            << QString(15, QLatin1Char('n')) + QStringLiteral("\u2026") + QString(14, QLatin1Char('m'));
+        QTest::newRow("a pair of surrogates is never parted")
+            << QStringLiteral("/home/u/\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600/x.htm")
+            << QStringLiteral("/home/u/\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\u2026/x.htm");
+    }
+
+    void elisionKeepsTheFileName() {
+        QFETCH(QString, path);
+        QFETCH(QString, shown);
+        const QString elided = ui::elidePath(path, 210, [](const QString& part) { return 7.0 * static_cast<double>(part.size()); });
+        QCOMPARE(elided, shown);
     }
 
     void aboutWindowComesAndGoes() {

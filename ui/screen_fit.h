@@ -1,0 +1,15 @@
+// Keeping a window on its screen: the stored position of a window can leave
+// part of it off a small or scaled screen (at twice the scale a 1024 by 768
+// screen holds 512 by 384 of the window's pixels). Both windows then move
+// just enough to be seen whole; one larger than the screen shows its
+// top-left part. The rule itself is shiftIntoView (geometry.h).
+#pragma once
+
+class QWidget;
+
+namespace ui {
+
+// Moves the top-level `window` into the available area of its screen.
+void moveIntoView(QWidget& window);
+
+}  // namespace ui
