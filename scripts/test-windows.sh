@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# test-windows.sh - the engine and detagger-cli on 64-bit Windows: installs
-# what it needs from Debian (mingw-w64, wine, GoogleTest's sources),
-# cross-builds the engine, detagger-cli and the engine's test suite into
+# test-windows.sh - the engine, detagger-cli and the window on 64-bit
+# Windows: installs what it needs from Debian (mingw-w64, wine, GoogleTest's
+# sources, a virtual display and the tools that drive it), cross-builds the
+# engine, detagger-cli, the window detagger.exe and the test suites into
 # build-windows/, and runs them under wine in a throwaway WINEPREFIX: the
 # suite, then detagger-cli on file names in several scripts, on line ends
-# through files and the standard streams, and on files it must refuse.
+# through files and the standard streams, and on files it must refuse; then
+# the window, driven on a virtual display (tests/windows/drive-window.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(g++-mingw-w64-x86-64 wine wine64 libgtest-dev cmake make)
+packages=(g++-mingw-w64-x86-64 wine wine64 libgtest-dev cmake make xvfb xdotool x11-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -109,6 +111,9 @@ Try 'detagger-cli --help' for more information." ]; then
 else
   fail "usage error (status $status): $(cat "$work/err.txt")"
 fi
+
+echo "-- the window under wine"
+bash tests/windows/drive-window.sh build-windows "$work" || failures=$((failures + 1))
 
 if [ "$failures" -eq 0 ]; then
   echo "test-windows: all passed"

@@ -1,0 +1,243 @@
+#!/usr/bin/env bash
+# drive-window.sh BUILD WORK - drives detagger.exe under wine on a virtual
+# display, as a user would, and reads what the user sees from outside: the
+# windows' titles and geometry from the X server, the output files, and
+# the controls' texts, rectangles and states through the Win32 API
+# (window-spy.exe, a window spy built with the tests). Expected values are
+# typed here from what the windows must show, never read from the program.
+# Called by scripts/test-windows.sh with WINEPREFIX set; prints one line per
+# check and exits 1 when any failed. Skips (exit 0) where no display can be
+# had.
+set -uo pipefail
+build=$1
+work=$2
+exe=$build/cli/detagger.exe
+cli=$build/cli/detagger-cli.exe
+spyexe=$build/tests/windows/window-spy.exe
+
+for tool in Xvfb xdotool xwininfo; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "window: skipped: $tool is not installed"
+    exit 0
+  fi
+done
+
+# A display of its own, on a free number the server picks.
+exec 3> "$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+xvfb=$!
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+if [ ! -s "$work/display" ]; then
+  echo "window: skipped: no virtual display could be started"
+  exit 0
+fi
+export DISPLAY=":$(head -n1 "$work/display")"
+# A wine started for the console programs knows no display: start afresh.
+wineserver -k 2>/dev/null
+wineserver -w 2>/dev/null
+app=
+cleanup() {
+  [ -n "$app" ] && kill "$app" 2>/dev/null
+  kill "$xvfb" 2>/dev/null
+  wait 2>/dev/null
+}
+trap cleanup EXIT
+
+failures=0
+pass() { echo "window: $*"; }
+fail() { echo "FAIL: window: $*"; failures=$((failures + 1)); }
+spy() { wine "$spyexe" "$@" 2>/dev/null | tr -d '\r'; }
+# The line of control ID in the listing of the window titled $2.
+control() { spy list "$2" ${3:+"$3"} | awk -v id="$1" '$1 == "control" && $2 == id'; }
+text_of() { control "$@" | sed 's/.* text=//'; }
+rect_of() { control "$@" | awk '{print $4, $5, $6, $7}'; }
+focused() { spy list "$1" ${2:+"$2"} | awk '$1 == "control" && / focus /{print $2}'; }
+# Pointer to a point of the main window's client area, and a click there.
+origin_x=71
+origin_y=99
+point() { xdotool mousemove $((origin_x + $1)) $((origin_y + $2)); sleep 0.2; }
+click() { point "$1" "$2"; xdotool click 1; }
+winpath() { winepath -w "$1" 2>/dev/null; }
+expect_eq() {  # what expected actual
+  if [ "$2" = "$3" ]; then pass "$1"; else fail "$1: expected '$2', got '$3'"; fi
+}
+
+# The controls by the ids a window spy shows, with the rectangle each must
+# have at 96 dots per inch (the stored twips divided by 15) and its
+# caption at start.
+declare -A id=([Frame1]=100 [Check1]=101 [Command5]=102 [Command4]=103 [Command3]=104 [Command2]=105
+               [Command1]=106 [Label3]=107 [Label2]=108 [Label1]=109)
+declare -A rect=([Frame1]="24 104 425 57" [Check1]="40 128 81 17" [Command5]="304 288 137 41"
+                 [Command4]="24 288 137 41" [Command3]="24 176 417 65" [Command2]="24 56 153 33"
+                 [Command1]="24 8 153 33" [Label3]="24 256 417 17" [Label2]="192 64 257 17"
+                 [Label1]="192 16 257 17")
+declare -A caption=([Frame1]="Options" [Check1]="Include links" [Command5]="&Quit" [Command4]="&Information"
+                    [Command3]="&Convert" [Command2]="&Output file" [Command1]="&Input file" [Label3]=""
+                    [Label2]="" [Label1]="")
+declare -A help=(
+  [Command1]="Click Here to select the html source file to convert."
+  [Command2]="Click here to select the text file to create."
+  [Command3]="Click here to convert the input file to the output file."
+  [Command4]="Click here to get more Information about this program."
+  [Command5]="Click here to end ."
+  [Frame1]="Here you can select which options to assign the conversion."
+  [Check1]="By choosing this option, you include the address to linked objects in the html file."
+  [Label1]="Here you can see wich input file you have selected."
+  [Label2]="Here you can see wich output file you have selected."
+  [Label3]="Here you can see small help messages.")
+centre() { read -r x y w h <<< "${rect[$1]}"; echo $((x + w / 2)) $((y + h / 2)); }
+
+mkdir -p "$work/window"
+page="$work/window/page.htm"
+out="$work/window/page.txt"
+cp tests/fixtures/worked-example.htm "$page"
+
+# Start: the window at its place, every control as stored.
+started=$(date +%s%N)
+wine "$exe" > "$work/window.log" 2>&1 &
+app=$!
+if ! spy wait Detagger 30 DetaggerForm1; then
+  if ! kill -0 "$app" 2>/dev/null; then
+    echo "window: skipped: wine cannot show a window here ($(tail -n1 "$work/window.log"))"
+    exit 0
+  fi
+  fail "the window did not appear"
+  exit 1
+fi
+pass "window shown $(( ($(date +%s%N) - started) / 1000000 )) ms after start"
+expect_eq "client area on the screen (Win32)" "71 99 466 339" \
+  "$(spy list Detagger DetaggerForm1 | awk '$1 == "window" {print $4, $5, $6, $7}')"
+expect_eq "client area on the screen (X server)" "466x339+71+99" \
+  "$(xwininfo -name Detagger | awk '/-geometry/ {print $2}')"
+listing=$(spy list Detagger DetaggerForm1)
+for name in "${!id[@]}"; do
+  line=$(awk -v id="${id[$name]}" '$1 == "control" && $2 == id' <<< "$listing")
+  read -r x y w h <<< "$(awk '{print $4, $5, $6, $7}' <<< "$line")"
+  read -r ex ey ew eh <<< "${rect[$name]}"
+  # The check box grows to the right to fit its caption, never narrower.
+  if [ "$name" = Check1 ] && [ "${w:-0}" -ge "$ew" ]; then ew=$w; fi
+  expect_eq "$name rectangle" "$ex $ey $ew $eh" "$x $y $w $h"
+  expect_eq "$name caption" "${caption[$name]}" "$(sed 's/.* text=//' <<< "$line")"
+done
+grep -q "^control ${id[Check1]} .* checked " <<< "$listing" && pass "Include links ticked at start" ||
+  fail "Include links not ticked at start"
+expect_eq "focus at start" "${id[Command1]}" "$(focused Detagger DetaggerForm1)"
+
+# Tab order: the buttons, then the check box, then round again.
+order=
+for _ in 1 2 3 4 5 6; do
+  xdotool key Tab
+  sleep 0.1
+  order="$order $(focused Detagger DetaggerForm1)"
+done
+expect_eq "tab order" " 105 104 103 102 101 106" "$order"
+expect_eq "help line after Tab alone" "" "$(text_of "${id[Label3]}" Detagger DetaggerForm1)"
+
+# The help line after the pointer moves over each control; the frame's own
+# text shows over its bare inside, the check box's over the check box; the
+# bare window area changes nothing.
+for name in Command1 Command2 Command3 Command4 Command5 Check1 Label1 Label2 Label3 Frame1; do
+  if [ "$name" = Frame1 ]; then point 300 140; else point $(centre "$name"); fi
+  expect_eq "help line over $name" "${help[$name]}" "$(text_of "${id[Label3]}" Detagger DetaggerForm1)"
+done
+point 300 114
+expect_eq "help line over the frame's border" "${help[Frame1]}" "$(text_of "${id[Label3]}" Detagger DetaggerForm1)"
+point $(centre Command1)
+point 8 150
+expect_eq "help line over the bare window" "${help[Command1]}" "$(text_of "${id[Label3]}" Detagger DetaggerForm1)"
+
+# Each file chosen by typing its path into the system's dialog.
+choose() {  # button title path
+  click $(centre "$1")
+  if ! spy wait "$2" 10 '#32770'; then fail "no dialog \"$2\""; return 1; fi
+  spy list "$2" '#32770' > "$work/dialog.txt"
+  xdotool type --delay 5 "$(winpath "$3")"
+  xdotool key Return
+  spy gone "$2" 10 '#32770' || fail "dialog \"$2\" still up"
+}
+choose Command1 "Open input file" "$page"
+expect_eq "open dialog starts with its first entry" "HTML Document (*.htm)" \
+  "$(awk '$1 == "control" && $2 == 1136 {sub(/.* text=/, ""); print}' "$work/dialog.txt")"
+expect_eq "input label" "$(winpath "$page")" "$(text_of "${id[Label1]}" Detagger DetaggerForm1)"
+choose Command2 "Save output file as" "$out"
+expect_eq "save dialog starts with its second entry" "Text file (*.txt)" \
+  "$(awk '$1 == "control" && $2 == 1136 {sub(/.* text=/, ""); print}' "$work/dialog.txt")"
+expect_eq "output label" "$(winpath "$out")" "$(text_of "${id[Label2]}" Detagger DetaggerForm1)"
+expect_eq "Convert caption" "&Convert $(winpath "$page") to $(winpath "$out")" \
+  "$(text_of "${id[Command3]}" Detagger DetaggerForm1)"
+[ -f "$out" ] && [ ! -s "$out" ] && pass "output created empty when chosen" || fail "output not created empty"
+
+# Convert by mouse, then by Alt+C: the completion message, and the output
+# byte for byte what detagger-cli writes.
+wine "$cli" "$page" "$work/window/cli.txt"
+message() {  # title -> the message box's text, then OK
+  if ! spy wait "$1" 15 '#32770'; then echo "(no message)"; return; fi
+  spy list "$1" '#32770' | awk '$1 == "control" && $2 == 65535 {sub(/.* text=/, ""); print}'
+  xdotool key Return
+  spy gone "$1" 10 '#32770' > /dev/null
+}
+done_text="$(winpath "$page") was succesfully converted to $(winpath "$out")"
+click $(centre Command3)
+expect_eq "completion message after a click" "$done_text" "$(message detagger)"
+cmp -s "$out" "$work/window/cli.txt" && pass "output byte-exact against detagger-cli" ||
+  fail "output differs from detagger-cli's"
+: > "$out"
+xdotool key alt+c
+expect_eq "completion message after Alt+C" "$done_text" "$(message detagger)"
+cmp -s "$out" "$work/window/cli.txt" && pass "output byte-exact after Alt+C" || fail "output differs after Alt+C"
+
+# A failed run: the input is gone when Convert opens it again.
+mv "$page" "$page.away"
+xdotool key alt+c
+failed=$(message detagger)
+case $failed in
+  "Cannot open the file $(winpath "$page") for reading:\\n"?*) pass "failed run: $failed" ;;
+  *) fail "failed run's message: $failed" ;;
+esac
+mv "$page.away" "$page"
+
+# About and back.
+click $(centre Command4)
+spy gone Detagger 10 DetaggerForm1 && pass "main window hidden under About" || fail "main window still shown"
+if spy wait About 10 DetaggerForm3; then
+  expect_eq "About client area" "110 104 448 290" \
+    "$(spy list About DetaggerForm3 | awk '$1 == "window" {print $4, $5, $6, $7}')"
+  expect_eq "About credit line" "                 Detagger version 2.00 - 19©96" "$(text_of 100 About DetaggerForm3)"
+  expect_eq "About label rectangle" "8 8 433 217" "$(rect_of 100 About DetaggerForm3)"
+  expect_eq "About OK" "&OK" "$(text_of 101 About DetaggerForm3)"
+  expect_eq "About OK rectangle" "8 240 169 41" "$(rect_of 101 About DetaggerForm3)"
+  expect_eq "About focus" "101" "$(focused About DetaggerForm3)"
+  xdotool mousemove $((110 + 8 + 84)) $((104 + 240 + 20)) click 1
+  spy gone About 10 DetaggerForm3 && pass "About hidden by OK" || fail "About still shown after OK"
+  spy wait Detagger 10 DetaggerForm1 && pass "main window back" || fail "main window not back"
+  expect_eq "labels kept across About" "$(winpath "$page")" "$(text_of "${id[Label1]}" Detagger DetaggerForm1)"
+else
+  fail "no About window"
+fi
+
+# Quit: the question with No as the default button; Return answers No.
+click $(centre Command5)
+if spy wait Detagger 10 '#32770'; then
+  box=$(spy list Detagger '#32770')
+  expect_eq "quit question" "Are you sure you want to quit ?" \
+    "$(awk '$1 == "control" && $2 == 65535 {sub(/.* text=/, ""); print}' <<< "$box")"
+  no=$(awk '$1 == "control" && /text=&No$/' <<< "$box")
+  grep -q ' focus ' <<< "$no" && [ $(( $(sed 's/.*style=\(0x[0-9a-f]*\).*/\1/' <<< "$no") & 0xF )) -eq 1 ] &&
+    pass "No is the default button" || fail "No is not the default: $no"
+  xdotool key Return
+  spy gone Detagger 10 '#32770' > /dev/null
+  sleep 0.3
+  kill -0 "$app" 2>/dev/null && spy wait Detagger 1 DetaggerForm1 && pass "No keeps the program running" ||
+    fail "the program ended on No"
+  click $(centre Command5)
+  spy wait Detagger 10 '#32770' > /dev/null
+  xdotool key alt+y
+  for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$app" 2>/dev/null; then fail "the program still runs after Yes"; else pass "Yes ends the program"; app=; fi
+else
+  fail "no quit question"
+fi
+[ -f "$out" ] && cmp -s "$out" "$work/window/cli.txt" && pass "output intact after the end" ||
+  fail "output changed at the end"
+
+[ "$failures" -eq 0 ] || exit 1

@@ -1,0 +1,120 @@
+#include "about_window.h"
+
+namespace ui::win32 {
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"DetaggerForm3";
+constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION;
+constexpr DWORD kExStyle = 0;
+constexpr int kFirstId = 100;
+
+}  // namespace
+
+AboutWindow::AboutWindow(std::function<void()> closed) : m_closed(std::move(closed)) {}
+
+AboutWindow::~AboutWindow() {
+    if (m_hwnd != nullptr) {
+        SetWindowLongPtrW(m_hwnd, GWLP_USERDATA, 0);
+        DestroyWindow(m_hwnd);
+    }
+    if (m_creditFont != nullptr) {
+        DeleteObject(m_creditFont);
+    }
+}
+
+bool AboutWindow::create(int dpi, HFONT font) {
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = &AboutWindow::procedure;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = kClassName;
+    RegisterClassExW(&windowClass);
+
+    const RECT frame = placedFrame(pixelRect(window::kForm3.client, dpi), kStyle, kExStyle);
+    const std::wstring caption = wide(window::kForm3.caption);
+    m_hwnd = CreateWindowExW(kExStyle, kClassName, caption.c_str(), kStyle, frame.left, frame.top,
+                             frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance, this);
+    if (m_hwnd == nullptr) {
+        return false;
+    }
+    for (const window::Control& c : window::kForm3Controls) {
+        const int id = kFirstId + static_cast<int>(&c - window::kForm3Controls.data());
+        HFONT controlFont = font;
+        DWORD extra = 0;
+        if (c.kind == window::ControlKind::Label) {
+            // The credit is text as it stands, wrapped at word boundaries
+            // when it is, in a font of its own.
+            extra = SS_NOPREFIX | (c.wordWrap ? SS_LEFT : SS_LEFTNOWORDWRAP);
+            if (c.font != nullptr) {
+                m_creditFont = createFont(*c.font, dpi);
+                controlFont = m_creditFont;
+            }
+        }
+        HWND hwnd = createControl(m_hwnd, c, id, extra, dpi, controlFont, nullptr);
+        if (c.kind == window::ControlKind::PushButton) {
+            m_command1 = hwnd;
+        }
+    }
+    return true;
+}
+
+void AboutWindow::show() {
+    ShowWindow(m_hwnd, SW_SHOW);
+    SetForegroundWindow(m_hwnd);
+    SetFocus(m_command1);
+}
+
+void AboutWindow::closeAbout() {
+    ShowWindow(m_hwnd, SW_HIDE);
+    if (m_closed) {
+        m_closed();
+    }
+}
+
+LRESULT CALLBACK AboutWindow::procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* self = static_cast<AboutWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        self->m_hwnd = hwnd;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    auto* self = reinterpret_cast<AboutWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (self == nullptr) {
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+    return self->handle(message, wParam, lParam);
+}
+
+LRESULT AboutWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_COMMAND:
+        if (HIWORD(wParam) == BN_CLICKED && reinterpret_cast<HWND>(lParam) == m_command1) {
+            closeAbout();
+        }
+        return 0;
+    case WM_ACTIVATE:
+        // OK is the only control that takes the focus.
+        if (LOWORD(wParam) != WA_INACTIVE) {
+            SetFocus(m_command1);
+            return 0;
+        }
+        break;
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == SC_CLOSE) {
+            closeAbout();
+            return 0;
+        }
+        break;
+    case WM_CLOSE:
+        closeAbout();
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcW(m_hwnd, message, wParam, lParam);
+}
+
+}  // namespace ui::win32

@@ -1,0 +1,147 @@
+#include "form.h"
+
+#include <algorithm>
+
+#include "io/utf8_path.h"
+
+namespace ui::win32 {
+
+int screenDpi() {
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : 96;
+}
+
+int pixels(int twips, int dpi) { return MulDiv(twips, dpi, kTwipsPerInch); }
+
+RECT pixelRect(window::Twips place, int dpi) {
+    const int left = pixels(place.left, dpi);
+    const int top = pixels(place.top, dpi);
+    return {left, top, left + pixels(place.width, dpi), top + pixels(place.height, dpi)};
+}
+
+HFONT createDialogFont() {
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof(metrics);
+    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) {
+        return CreateFontIndirectW(&metrics.lfMessageFont);
+    }
+    return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+}
+
+HFONT createFont(const window::Font& font, int dpi) {
+    LOGFONTW log{};
+    log.lfHeight = -MulDiv(font.points, dpi, 72);
+    log.lfWeight = font.weight;
+    log.lfCharSet = DEFAULT_CHARSET;
+    log.lfOutPrecision = OUT_DEFAULT_PRECIS;
+    log.lfQuality = DEFAULT_QUALITY;
+    // Where the face is missing, the system's mapper takes a serif one.
+    log.lfPitchAndFamily = VARIABLE_PITCH | FF_ROMAN;
+    const std::wstring face = wide(font.face);
+    face.copy(log.lfFaceName, LF_FACESIZE - 1);
+    return CreateFontIndirectW(&log);
+}
+
+std::wstring wide(std::string_view utf8) { return detagger::widen(std::string(utf8)); }
+
+std::string utf8(const std::wstring& text) { return detagger::narrow(text); }
+
+std::wstring windowText(HWND window) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+POINT shiftIntoView(const RECT& frame, const RECT& area) {
+    POINT shift{0, 0};
+    if (frame.right > area.right) {
+        shift.x = area.right - frame.right;
+    }
+    if (frame.left + shift.x < area.left) {
+        shift.x = area.left - frame.left;
+    }
+    if (frame.bottom > area.bottom) {
+        shift.y = area.bottom - frame.bottom;
+    }
+    if (frame.top + shift.y < area.top) {
+        shift.y = area.top - frame.top;
+    }
+    return shift;
+}
+
+RECT placedFrame(RECT client, DWORD style, DWORD exStyle) {
+    RECT frame = client;
+    AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    if (GetMonitorInfoW(MonitorFromRect(&frame, MONITOR_DEFAULTTONEAREST), &monitor)) {
+        const POINT shift = shiftIntoView(frame, monitor.rcWork);
+        OffsetRect(&frame, shift.x, shift.y);
+    }
+    return frame;
+}
+
+int textWidth(HWND window, HFONT font, const std::wstring& text) {
+    HDC dc = GetDC(window);
+    const HGDIOBJ old = SelectObject(dc, font);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(window, dc);
+    return size.cx;
+}
+
+HWND createControl(HWND parent, const window::Control& control, int id, DWORD extraStyle, int dpi, HFONT font,
+                   const window::Control* container) {
+    DWORD style = WS_CHILD | WS_VISIBLE | extraStyle;
+    DWORD exStyle = 0;
+    const wchar_t* className = L"BUTTON";
+    switch (control.kind) {
+    case window::ControlKind::Frame:
+        style |= BS_GROUPBOX;
+        break;
+    case window::ControlKind::CheckBox:
+        style |= BS_AUTOCHECKBOX | WS_TABSTOP;
+        break;
+    case window::ControlKind::PushButton:
+        // A long caption wraps instead of being cut at both ends.
+        style |= BS_PUSHBUTTON | BS_MULTILINE | WS_TABSTOP;
+        break;
+    case window::ControlKind::Label:
+        className = L"STATIC";
+        // SS_NOTIFY: the label takes the mouse's moves itself instead of
+        // passing them through to the window.
+        style |= SS_NOTIFY;
+        if (control.border) {
+            exStyle |= WS_EX_STATICEDGE;
+        }
+        break;
+    }
+    RECT place = pixelRect(control.place, dpi);
+    if (container != nullptr) {
+        const RECT outer = pixelRect(container->place, dpi);
+        OffsetRect(&place, outer.left, outer.top);
+    }
+    const std::wstring caption = wide(control.caption);
+    HWND hwnd = CreateWindowExW(exStyle, className, caption.c_str(), style, place.left, place.top,
+                                place.right - place.left, place.bottom - place.top, parent,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
+                                nullptr);
+    SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    if (control.kind == window::ControlKind::CheckBox) {
+        SendMessageW(hwnd, BM_SETCHECK, control.ticked ? BST_CHECKED : BST_UNCHECKED, 0);
+        // Its stored width cuts the caption in most fonts; nothing stands to
+        // its right inside the frame, so it grows that way to fit.
+        const int needed = GetSystemMetrics(SM_CXMENUCHECK) + GetSystemMetrics(SM_CXEDGE) * 3 +
+                           textWidth(hwnd, font, caption);
+        if (needed > place.right - place.left) {
+            SetWindowPos(hwnd, nullptr, 0, 0, needed, place.bottom - place.top,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+    }
+    return hwnd;
+}
+
+}  // namespace ui::win32

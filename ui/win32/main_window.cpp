@@ -1,0 +1,383 @@
+#include "main_window.h"
+
+#include <windowsx.h>
+
+#include <exception>
+
+#include "about_window.h"
+#include "message_box.h"
+#include "window_messages.h"
+
+namespace ui::win32 {
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"DetaggerForm1";
+// A single fixed border with a title bar, the system menu and its close
+// box; no minimize or maximize button.
+constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
+constexpr DWORD kExStyle = 0;
+// Control ids start past IDOK and IDCANCEL, which the dialog manager sends
+// for Return and Escape; the window answers neither.
+constexpr int kFirstId = 100;
+
+// The labels show text as it is: "&" is a character, not an access key.
+// The path labels keep the file name when the path is too long; the help
+// line is fitted in its font and ends in an ellipsis only past that.
+constexpr DWORD kPathLabelStyle = SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_PATHELLIPSIS | SS_CENTERIMAGE;
+constexpr DWORD kHelpLineStyle = SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_ENDELLIPSIS | SS_CENTERIMAGE;
+
+// The engine takes file names as UTF-8 on Windows, as the dialogs give them.
+std::string shownPathText(const std::string& path) { return path; }
+
+}  // namespace
+
+MainWindow::MainWindow(platform::Dialogs& dialogs) : m_dialogs(dialogs) {
+    for (const auto& [dialog, stored] : {std::pair{&m_commonDialog1, &window::kCommonDialog1},
+                                         std::pair{&m_commonDialog2, &window::kCommonDialog2}}) {
+        dialog->dialogTitle = stored->title;
+        dialog->filter = stored->filter;
+        dialog->filterIndex = stored->filterIndex;
+        dialog->defaultExt = stored->defaultExt;
+        dialog->flags = stored->flags;
+        dialog->maxFileSize = stored->maxFileSize;
+    }
+}
+
+MainWindow::~MainWindow() {
+    m_about.reset();
+    if (m_hwnd != nullptr) {
+        DestroyWindow(m_hwnd);
+    }
+    if (m_font != nullptr) {
+        DeleteObject(m_font);
+    }
+    if (m_smallFont != nullptr) {
+        DeleteObject(m_smallFont);
+    }
+}
+
+bool MainWindow::create(int showCommand) {
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = &MainWindow::procedure;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = static_cast<HICON>(LoadImageW(instance, L"IDI_ICON1", IMAGE_ICON, GetSystemMetrics(SM_CXICON),
+                                                      GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR));
+    windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance, L"IDI_ICON1", IMAGE_ICON,
+                                                        GetSystemMetrics(SM_CXSMICON),
+                                                        GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = kClassName;
+    if (RegisterClassExW(&windowClass) == 0) {
+        return false;
+    }
+
+    m_dpi = screenDpi();
+    m_font = createDialogFont();
+    const RECT client = pixelRect(window::kForm1.client, m_dpi);
+    const RECT frame = placedFrame(client, kStyle, kExStyle);
+    const std::wstring caption = wide(window::kForm1.caption);
+    m_hwnd = CreateWindowExW(kExStyle, kClassName, caption.c_str(), kStyle, frame.left, frame.top,
+                             frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance, this);
+    if (m_hwnd == nullptr) {
+        return false;
+    }
+    buildControls();
+    ShowWindow(m_hwnd, showCommand);
+    UpdateWindow(m_hwnd);
+    return true;
+}
+
+// The dialog manager moves the focus through the children in the order
+// they were created, so they are created in the order of their tab indexes;
+// a frame still comes before what it holds, which has the higher index.
+void MainWindow::buildControls() {
+    std::vector<const window::Control*> order;
+    for (const window::Control& c : window::kForm1Controls) {
+        order.push_back(&c);
+    }
+    std::sort(order.begin(), order.end(),
+              [](const window::Control* a, const window::Control* b) { return a->tabIndex < b->tabIndex; });
+    for (const window::Control* c : order) {
+        const window::Control* container =
+            c->container.empty() ? nullptr : &window::control(window::kForm1Controls, c->container);
+        DWORD extra = 0;
+        if (c->kind == window::ControlKind::Label) {
+            extra = c->name == "Label3" ? kHelpLineStyle : kPathLabelStyle;
+        }
+        const int id = kFirstId + static_cast<int>(c - window::kForm1Controls.data());
+        HWND hwnd = createControl(m_hwnd, *c, id, extra, m_dpi, m_font, container);
+        m_controls.push_back({c, hwnd, wide(c->help)});
+    }
+    m_focus = control("Command1");
+    SetFocus(m_focus);
+}
+
+HWND MainWindow::control(std::string_view name) const {
+    for (const Built& b : m_controls) {
+        if (b.control->name == name) {
+            return b.hwnd;
+        }
+    }
+    return nullptr;
+}
+
+LRESULT CALLBACK MainWindow::procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        self->m_hwnd = hwnd;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (self == nullptr) {
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+    return self->handle(message, wParam, lParam);
+}
+
+LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_COMMAND:
+        if (HIWORD(wParam) == BN_CLICKED && lParam != 0) {
+            command(LOWORD(wParam));
+        }
+        return 0;
+    case WM_SETCURSOR:
+        if (m_busy) {
+            SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+            return TRUE;
+        }
+        break;
+    case WM_ACTIVATE:
+        // The focus leaves with the window and comes back to the control
+        // that had it.
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            if (HWND focus = GetFocus(); focus != nullptr && IsChild(m_hwnd, focus)) {
+                m_focus = focus;
+            }
+        } else if (m_focus != nullptr && IsWindowEnabled(m_hwnd)) {
+            SetFocus(m_focus);
+            return 0;
+        }
+        break;
+    case WM_CLOSE:
+        // The close box ends the program as Quit's Yes does, unasked.
+        endProgram();
+        return 0;
+    case WM_DESTROY:
+        m_hwnd = nullptr;
+        PostQuitMessage(0);
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcW(m_hwnd, message, wParam, lParam);
+}
+
+void MainWindow::command(int id) {
+    const auto index = static_cast<std::size_t>(id - kFirstId);
+    if (id < kFirstId || index >= window::kForm1Controls.size()) {
+        return;
+    }
+    const std::string_view name = window::kForm1Controls[index].name;
+    if (name == "Command1") {
+        chooseInputFile();
+    } else if (name == "Command2") {
+        chooseOutputFile();
+    } else if (name == "Command3") {
+        runConversion();
+    } else if (name == "Command4") {
+        showInformation();
+    } else if (name == "Command5") {
+        confirmQuit();
+    }
+}
+
+bool MainWindow::preTranslate(MSG& message) {
+    if (message.message == WM_MOUSEMOVE && m_hwnd != nullptr &&
+        (message.hwnd == m_hwnd || GetParent(message.hwnd) == m_hwnd)) {
+        explain(message.hwnd, {GET_X_LPARAM(message.lParam), GET_Y_LPARAM(message.lParam)});
+    }
+    HWND active = GetActiveWindow();
+    return active != nullptr && IsDialogMessageW(active, &message);
+}
+
+// A frame passes the pointer's moves through to the window under it, so a
+// move over the bare window is one over the frame where the frame lies; a
+// control inside the frame reports its own moves.
+void MainWindow::explain(HWND over, POINT at) {
+    if (over != m_hwnd) {
+        for (const Built& b : m_controls) {
+            if (b.hwnd == over) {
+                showHelp(b.help);
+                return;
+            }
+        }
+        return;
+    }
+    for (const Built& b : m_controls) {
+        if (b.control->kind != window::ControlKind::Frame) {
+            continue;
+        }
+        RECT frame;
+        GetWindowRect(b.hwnd, &frame);
+        MapWindowPoints(nullptr, m_hwnd, reinterpret_cast<POINT*>(&frame), 2);
+        if (PtInRect(&frame, at)) {
+            showHelp(b.help);
+        }
+    }
+}
+
+// The help line keeps its place and size; a text too wide for it in the
+// dialog font is shown in a font just small enough.
+void MainWindow::showHelp(const std::wstring& text) {
+    HWND line = control("Label3");
+    if (text.empty() || windowText(line) == text) {
+        return;
+    }
+    RECT area;
+    GetClientRect(line, &area);
+    const int available = area.right - area.left - 2;
+    HFONT font = m_font;
+    const int width = textWidth(line, m_font, text);
+    if (width > available) {
+        LOGFONTW log{};
+        GetObjectW(m_font, sizeof(log), &log);
+        const int height = log.lfHeight < 0 ? -log.lfHeight : log.lfHeight;
+        log.lfHeight = -std::max(1, height * available / width);
+        if (m_smallFont != nullptr) {
+            DeleteObject(m_smallFont);
+        }
+        m_smallFont = CreateFontIndirectW(&log);
+        font = m_smallFont;
+    }
+    SendMessageW(line, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    SetWindowTextW(line, text.c_str());
+}
+
+void MainWindow::chooseInputFile() {
+    m_commonDialog1.initDir = window::kOpenInitialFolder;
+    const std::string earlier = m_commonDialog1.fileName;
+    const bool chosen = m_dialogs.showOpen(m_commonDialog1, m_hwnd);
+    m_commonDialog1.filterIndex = window::kOpenFilterIndexAfterShowing;
+    if (!chosen || m_commonDialog1.fileName.empty()) {
+        m_commonDialog1.fileName = earlier;
+        return;
+    }
+    choose(detagger::FileRole::Input, m_commonDialog1, earlier, control("Label1"), m_label1Text);
+}
+
+void MainWindow::chooseOutputFile() {
+    m_commonDialog2.initDir = window::kSaveInitialFolder;
+    m_commonDialog2.filterIndex = window::kSaveFilterIndexBeforeShowing;
+    m_commonDialog2.flags = window::kSaveFlagsBeforeShowing;
+    const std::string earlier = m_commonDialog2.fileName;
+    if (!m_dialogs.showSave(m_commonDialog2, m_hwnd) || m_commonDialog2.fileName.empty()) {
+        m_commonDialog2.fileName = earlier;
+        return;
+    }
+    choose(detagger::FileRole::Output, m_commonDialog2, earlier, control("Label2"), m_label2Text);
+}
+
+// The dialog already holds the new path. A choice that is refused or fails
+// gives the dialog its earlier path back; the label and the caption change
+// only for a file that is open in its role.
+void MainWindow::choose(detagger::FileRole role, platform::CommonDialog& dialog, const std::string& earlier,
+                        HWND label, std::string& shown) {
+    const std::string path = dialog.fileName;
+    const detagger::Outcome outcome = m_model.choose(role, path);
+    if (outcome.kind != detagger::Outcome::Kind::Chosen) {
+        dialog.fileName = earlier;
+        report(outcome, role);
+        return;
+    }
+    shown = path;
+    SetWindowTextW(label, wide(path).c_str());
+    updateConvertCaption();
+}
+
+void MainWindow::updateConvertCaption() {
+    SetWindowTextW(control("Command3"),
+                   wide(convertCaption(m_commonDialog1.fileName, m_commonDialog2.fileName)).c_str());
+}
+
+void MainWindow::runConversion() {
+    HWND check1 = control("Check1");
+    const bool includeLinks = SendMessageW(check1, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    HWND focus = GetFocus();
+    // The window takes no input and shows the wait cursor until the run
+    // ends, however it ends; the focus goes back where it was.
+    m_busy = true;
+    const HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    EnableWindow(m_hwnd, FALSE);
+    const auto release = [&] {
+        EnableWindow(m_hwnd, TRUE);
+        m_busy = false;
+        SetCursor(previous);
+        if (focus != nullptr) {
+            SetFocus(focus);
+        }
+    };
+    detagger::Outcome outcome;
+    try {
+        outcome = m_model.convert(includeLinks);
+    } catch (const std::exception& error) {
+        release();
+        show(stoppedMessage(error.what()));
+        return;
+    }
+    release();
+    report(outcome);
+}
+
+void MainWindow::report(const detagger::Outcome& outcome, std::optional<detagger::FileRole> choosing) {
+    const ShownPaths shown{m_label1Text, m_label2Text};
+    if (const std::optional<MessageBoxText> message = messageFor(outcome, choosing, shown, shownPathText)) {
+        show(*message);
+    }
+}
+
+int MainWindow::show(const MessageBoxText& message) {
+    return m_dialogs.messageBox(message.text, message.style, message.title, m_hwnd);
+}
+
+void MainWindow::confirmQuit() {
+    if (show(quitQuestion()) == platform::message_box::kAnswerYes) {
+        endProgram();
+    }
+}
+
+void MainWindow::showInformation() {
+    if (HWND focus = GetFocus(); focus != nullptr && IsChild(m_hwnd, focus)) {
+        m_focus = focus;
+    }
+    ShowWindow(m_hwnd, SW_HIDE);
+    if (!m_about) {
+        m_about = std::make_unique<AboutWindow>([this] { showAgain(); });
+        m_about->create(m_dpi, m_font);
+    }
+    m_about->show();
+}
+
+void MainWindow::showAgain() {
+    ShowWindow(m_hwnd, SW_SHOW);
+    SetForegroundWindow(m_hwnd);
+    SetFocus(m_focus);
+}
+
+void MainWindow::endProgram() {
+    if (m_ended) {
+        return;
+    }
+    m_ended = true;
+    m_model.closeAll();
+    m_about.reset();
+    if (m_hwnd != nullptr) {
+        DestroyWindow(m_hwnd);
+    }
+}
+
+}  // namespace ui::win32
