@@ -127,10 +127,20 @@ bool ConversionChannels::refill() {
 }
 
 void ConversionChannels::makeRoom(std::size_t size) {
-    flush();
-    if (m_output.size() < size) {
-        m_output.resize(size);
+    // Whole pages go out and the rest moves to the front, so that every
+    // write starts on a page boundary in memory and in the file alike.
+    const std::size_t whole = m_writePos - m_writePos % AlignedBuffer::kAlignment;
+    if (whole > 0) {
+        const std::size_t rest = m_writePos - whole;
+        m_writePos = 0;
+        if (!m_sink) {
+            throw ChannelError(kNoFile, FileOperation::Writing, "the output is not open");
+        }
+        m_sink->write(m_output.data(), whole);
+        std::memmove(m_output.data(), m_output.data() + whole, rest);
+        m_writePos = rest;
     }
+    m_output.grow(m_writePos + size, m_writePos);
 }
 
 void ConversionChannels::flush() {

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "io/aligned_buffer.h"
 #include "io/byte_stream.h"
 #include "io/channel_error.h"
 #include "io/file_stream.h"
@@ -72,7 +73,7 @@ public:
         if (m_writePos == m_output.size()) {
             flush();
         }
-        m_output[m_writePos++] = c;
+        m_output.data()[m_writePos++] = c;
     }
     void write(std::string_view text) {
         if (text.empty()) {
@@ -133,7 +134,7 @@ private:
     std::size_t m_bufferSize;
     std::string_view m_window;
     std::size_t m_readPos = 0;
-    std::vector<char> m_output;
+    AlignedBuffer m_output;
     std::size_t m_writePos = 0;
     std::unique_ptr<ByteSource> m_source;
     std::unique_ptr<ByteSink> m_sink;

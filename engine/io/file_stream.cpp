@@ -12,8 +12,8 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <optional>
-#include <vector>
 
+#include "io/aligned_buffer.h"
 #include "io/channel_error.h"
 #include "io/file_descriptor.h"
 
@@ -39,7 +39,7 @@ public:
 
     std::string_view next(std::size_t maxSize) override {
         if (m_buffer.size() < maxSize) {
-            m_buffer.resize(maxSize);
+            m_buffer.allocate(maxSize);
         }
         const std::size_t n = descriptor::readSome(m_fd, m_buffer.data(), maxSize, m_name);
         m_bytesRead += n;
@@ -98,7 +98,7 @@ private:
     // What a regular file held from its position onwards when it was opened.
     std::optional<unsigned long long> m_expected;
     unsigned long long m_bytesRead = 0;
-    std::vector<char> m_buffer;
+    AlignedBuffer m_buffer;
 };
 
 class FileSink final : public ByteSink {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "io/channel_error.h"
 #include "conversion.h"
@@ -172,6 +175,65 @@ TEST_F(ChannelFiles, SameFileThroughEverySpelling) {
     EXPECT_FALSE(sameFile(a, b));
     EXPECT_FALSE(sameFile(a, path("not-there.txt")));
     EXPECT_FALSE(sameFile(path("not-there.txt"), path("not-there.txt")));
+}
+
+// The system copies into and out of page-aligned memory at twice the speed
+// of memory a few bytes off, and into the file's pages likewise: every
+// window read from a file starts on a page boundary, and the output goes out
+// in whole pages from one (all but its last write).
+constexpr std::uintptr_t kPage = 4096;
+
+TEST_F(ChannelFiles, FileWindowsStartOnAPageBoundary) {
+    const std::string in = writeFile("big.htm", std::string(3 * ConversionChannels::kDefaultBufferSize + 5, 'x'));
+    ConversionChannels channels;
+    channels.openInput(in);
+    std::size_t windows = 0;
+    ByteSource& input = channels.input();
+    for (std::string_view window = input.next(channels.bufferSize()); !window.empty();
+         window = input.next(channels.bufferSize())) {
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(window.data()) % kPage, 0u) << "window " << windows;
+        ++windows;
+    }
+    EXPECT_EQ(windows, 4u);
+}
+
+class PageRecordingSink final : public ByteSink {
+public:
+    explicit PageRecordingSink(std::string& bytes, std::vector<std::pair<std::uintptr_t, std::size_t>>& writes)
+        : m_bytes(bytes), m_writes(writes) {}
+    void write(const char* data, std::size_t size) override {
+        m_writes.emplace_back(reinterpret_cast<std::uintptr_t>(data) % kPage, size);
+        m_bytes.append(data, size);
+    }
+    void close() override {}
+    const std::string& name() const override { return m_name; }
+
+private:
+    std::string& m_bytes;
+    std::vector<std::pair<std::uintptr_t, std::size_t>>& m_writes;
+    std::string m_name = "recorder";
+};
+
+TEST(Channels, OutputGoesOutInWholePagesFromAPageBoundary) {
+    std::string text;
+    for (int i = 0; text.size() < 3 * ConversionChannels::kDefaultBufferSize; ++i) {
+        text += "word " + std::to_string(i) + (i % 7 == 0 ? "\n" : " ");
+    }
+    std::string output;
+    std::vector<std::pair<std::uintptr_t, std::size_t>> writes;
+    ConversionChannels channels;
+    channels.attachInput(std::make_unique<MemorySource>(text));
+    channels.attachOutput(std::make_unique<PageRecordingSink>(output, writes));
+    convertOpenChannels(channels, true, {1});
+    ASSERT_GE(writes.size(), 3u);
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+        EXPECT_EQ(writes[i].first, 0u) << "write " << i;
+        if (i + 1 < writes.size()) {
+            EXPECT_EQ(writes[i].second % kPage, 0u) << "write " << i;
+        }
+    }
+    ASSERT_GT(output.size(), text.size());
+    EXPECT_EQ(output.substr(output.size() - text.size()), text);
 }
 
 TEST(Channels, ClosingWhatIsNotOpenDoesNothing) {
