@@ -11,7 +11,7 @@ run_packages=(g++ cmake make qt6-base-dev)
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils
-  e2fsprogs mandoc
+  e2fsprogs mandoc acl attr
   dpkg-dev desktop-file-utils appstream lintian
 )
 case "${1:-all}" in

@@ -12,6 +12,9 @@ std::string describe(FileOperation operation, const std::string& path) {
     case FileOperation::OpenForWriting:
         phrase = "open ";
         break;
+    case FileOperation::CreatingTemporaryBeside:
+        phrase = "create a temporary file beside ";
+        break;
     case FileOperation::Reading:
         phrase = "read ";
         break;

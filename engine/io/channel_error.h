@@ -8,7 +8,14 @@
 
 namespace detagger {
 
-enum class FileOperation { OpenForReading, OpenForWriting, Reading, Writing, Closing };
+enum class FileOperation {
+    OpenForReading,
+    OpenForWriting,
+    CreatingTemporaryBeside,  // the file that is to replace OUTPUT once complete
+    Reading,
+    Writing,
+    Closing,
+};
 
 // "open ... for reading", "write", ...: what was being done, as a verb
 // phrase around the file's name ("cannot " + phrase).

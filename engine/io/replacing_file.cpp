@@ -167,14 +167,11 @@ std::unique_ptr<ByteSink> openReplacingFileSink(const std::string& path, Durabil
     const bool exists = target.exists;
     auto sink = std::make_unique<ReplacingFileSink>(std::move(target), path, durability);
     if (const int failure = sink->create(); failure < 0) {
-        // Writing in place is still better than no output at all when the
-        // folder does not let us add a file, or the temporary name would
-        // be too long: the system then decides on the path itself.
-        if ((exists && (failure == -EACCES || failure == -EPERM)) || failure == -ENAMETOOLONG) {
-            sink.reset();
-            return openFileSink(path, durability);
-        }
-        throwSystemError(path, FileOperation::OpenForWriting, -failure);
+        // Never in place instead: a run that then failed would leave a
+        // cut-off text where the earlier one was. Where OUTPUT is not there
+        // yet, creating it is what failed.
+        throwSystemError(path, exists ? FileOperation::CreatingTemporaryBeside : FileOperation::OpenForWriting,
+                         -failure);
     }
     return sink;
 }

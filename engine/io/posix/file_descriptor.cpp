@@ -2,11 +2,13 @@
 #include "io/file_descriptor.h"
 
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "io/channel_error.h"
+#include "io/posix/folder_path.h"
 
 namespace detagger::descriptor {
 
@@ -20,15 +22,27 @@ std::size_t ioSize(std::size_t size) { return size < kMaxIo ? size : kMaxIo; }
 }  // namespace
 
 int tryOpen(const std::string& path, int flags) noexcept {
-    for (;;) {
-        const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            return fd;
+    int at = AT_FDCWD;
+    std::string leaf;
+    const char* name = path.c_str();
+    // A path longer than the system takes is opened relative to its folder,
+    // which is opened a step at a time.
+    if (path.size() >= PATH_MAX) {
+        at = posix::openParentFolder(path, leaf);
+        if (at < 0) {
+            return at;
         }
-        if (errno != EINTR) {
-            return -errno;
-        }
+        name = leaf.c_str();
     }
+    int fd;
+    do {
+        fd = ::openat(at, name, flags | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    const int error = errno;
+    if (at != AT_FDCWD) {
+        ::close(at);
+    }
+    return fd >= 0 ? fd : -error;
 }
 
 std::size_t readSome(int fd, char* data, std::size_t size, const std::string& path) {

@@ -1,93 +1,248 @@
-// OUTPUT on POSIX systems: a link is followed to the file it names, which
-// the temporary file beside it replaces by rename(2).
+// OUTPUT on POSIX systems, decided as the kernel decides it.
+//
+// An existing OUTPUT is opened for writing (without truncating it) before
+// anything is converted, so that the kernel itself refuses what it would
+// refuse to cp or to a shell's redirection: a link that protected_symlinks
+// forbids, a read-only file, another user's file, a link loop. What the
+// open reached is then found by descriptor: the folder that holds it (the
+// kernel's resolution, read back through /proc/self/fd where a link led
+// there), where the temporary file is created and renamed over exactly
+// that file. Everything after the open works relative to that folder's
+// descriptor, never through the path again.
+//
+// Written directly instead, as cp writes: what is no regular file (a
+// device, a FIFO, a terminal, a pipe under /dev/fd) and a file that no
+// rename can replace (a mount point of its own).
 #include "io/output_target.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstring>
 #include <fcntl.h>
-#include <filesystem>
+#include <optional>
 #include <sys/stat.h>
-#include <system_error>
+#include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 #include "io/channel_error.h"
 #include "io/file_descriptor.h"
+#include "io/posix/folder_path.h"
 
 namespace detagger::output {
 
 namespace {
 
-namespace fs = std::filesystem;
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// Where a symlink at `path` leads, through any chain of links; `path` itself
-// when it is no link. The target need not exist yet.
-fs::path followLinks(const fs::path& path) {
-    fs::path current = path;
-    for (int depth = 0; depth < 40; ++depth) {
-        std::error_code error;
-        if (!fs::is_symlink(fs::symlink_status(current, error))) {
-            return current;
-        }
-        const fs::path target = fs::read_symlink(current, error);
-        if (error) {
-            return current;
-        }
-        current = target.is_absolute() ? target : current.parent_path() / target;
-    }
-    return current;
+// The file `name` in `folder` itself (a link there is not followed) is the
+// file `fd` is open on.
+bool holds(int folder, const std::string& name, const struct stat& file) {
+    struct stat there {};
+    return ::fstatat(folder, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(there, file);
 }
 
-std::string folderOf(const std::string& path) {
-    const fs::path folder = fs::path(path).parent_path();
-    return folder.empty() ? "." : folder.string();
+// Where the kernel's open of OUTPUT ended: the path it reports for the
+// descriptor. None where there is no /proc, or the file has no name now.
+std::optional<std::string> openedPath(int fd) {
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    std::vector<char> buffer(PATH_MAX + 1);
+    const ssize_t n = ::readlink(link.c_str(), buffer.data(), buffer.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= buffer.size() || buffer[0] != '/') {
+        return std::nullopt;
+    }
+    return std::string(buffer.data(), static_cast<std::size_t>(n));
+}
+
+// Where a chain of links at `path` leads, read link by link, for systems
+// without /proc: the same folder and name the kernel reached, checked
+// against the descriptor before use.
+std::string followLinks(std::string path) {
+    for (int depth = 0; depth < 40; ++depth) {
+        std::vector<char> buffer(PATH_MAX + 1);
+        const ssize_t n = ::readlink(path.c_str(), buffer.data(), buffer.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= buffer.size()) {
+            return path;
+        }
+        const std::string target(buffer.data(), static_cast<std::size_t>(n));
+        std::string folder;
+        std::string leaf;
+        posix::splitPath(path, folder, leaf);
+        path = target[0] == '/' ? target : folder + "/" + target;
+    }
+    return path;
+}
+
+// A file that is the root of a mount of its own (a bind-mounted file): no
+// rename replaces it.
+bool isMountPoint(int fd, int folder) {
+#if defined(STATX_ATTR_MOUNT_ROOT)
+    struct statx info {};
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS, &info) == 0 &&
+        (info.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0) {
+        return (info.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+    }
+#endif
+    struct stat file {};
+    struct stat holder {};
+    return ::fstat(fd, &file) == 0 && ::fstat(folder, &holder) == 0 && file.st_dev != holder.st_dev;
+}
+
+// Finds the folder that holds the regular file `fd` is open on, which
+// `path` named: `target.folder` and `target.leaf` then name that file.
+bool locate(Target& target, const std::string& path, int fd, const struct stat& file) {
+    std::string leaf;
+    // Most often OUTPUT itself is the file, no link on the way.
+    int folder = posix::openParentFolder(path, leaf);
+    if (folder >= 0 && holds(folder, leaf, file)) {
+        target.folder = folder;
+        target.leaf = leaf;
+        return true;
+    }
+    if (folder >= 0) {
+        ::close(folder);
+    }
+    for (const std::optional<std::string>& candidate : {openedPath(fd), std::optional<std::string>(followLinks(path))}) {
+        if (!candidate) {
+            continue;
+        }
+        folder = posix::openParentFolder(*candidate, leaf);
+        if (folder >= 0 && holds(folder, leaf, file)) {
+            target.folder = folder;
+            target.leaf = leaf;
+            return true;
+        }
+        if (folder >= 0) {
+            ::close(folder);
+        }
+    }
+    return false;
+}
+
+// Writing directly replaces the content, as opening with O_TRUNC would.
+int writeDirectly(int fd, const struct stat& file, const std::string& path) {
+    if (S_ISREG(file.st_mode) && ::ftruncate(fd, 0) != 0) {
+        const int error = errno;
+        ::close(fd);
+        throwSystemError(path, FileOperation::OpenForWriting, error);
+    }
+    return fd;
 }
 
 }  // namespace
 
 Target open(const std::string& path) {
     Target target;
-    target.path = followLinks(path).string();
-    target.leaf = fs::path(target.path).filename().string();
-    struct stat info {};
-    target.exists = ::stat(target.path.c_str(), &info) == 0;
-    if (target.exists && !S_ISREG(info.st_mode)) {
-        target.direct = descriptor::open(path, O_WRONLY | O_CREAT | O_TRUNC, FileOperation::OpenForWriting);
+    target.path = path;
+    const int fd = descriptor::tryOpen(path, O_WRONLY | O_NOCTTY);
+    if (fd >= 0) {
+        struct stat file {};
+        if (::fstat(fd, &file) != 0) {
+            const int error = errno;
+            ::close(fd);
+            throwSystemError(path, FileOperation::OpenForWriting, error);
+        }
+        if (!S_ISREG(file.st_mode)) {
+            target.direct = fd;
+            return target;
+        }
+        target.exists = true;
+        if (!locate(target, path, fd, file) || isMountPoint(fd, target.folder)) {
+            release(target);
+            target.direct = writeDirectly(fd, file, path);
+            return target;
+        }
+        target.existing = fd;
+        return target;
     }
+    if (fd != -ENOENT) {
+        throwSystemError(path, FileOperation::OpenForWriting, -fd);
+    }
+    // No file there yet. A dangling link the kernel let us follow gets its
+    // file where it points, as opening it with O_CREAT would make it.
+    struct stat link {};
+    const std::string named =
+        ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) ? followLinks(path) : path;
+    const int folder = posix::openParentFolder(named, target.leaf);
+    if (folder < 0) {
+        throwSystemError(path, FileOperation::OpenForWriting, -folder);
+    }
+    target.folder = folder;
     return target;
 }
 
-void release(Target&) noexcept {}
-
-std::string temporaryName(const Target& target, const std::string& leaf) {
-    return (fs::path(folderOf(target.path)) / leaf).string();
+void release(Target& target) noexcept {
+    if (target.folder >= 0) {
+        ::close(target.folder);
+        target.folder = -1;
+    }
+    if (target.existing >= 0) {
+        ::close(target.existing);
+        target.existing = -1;
+    }
 }
 
-int createTemporary(const Target&, const std::string& name) noexcept {
-    return descriptor::tryOpen(name, O_WRONLY | O_CREAT | O_EXCL);
+std::string temporaryName(const Target&, const std::string& leaf) { return leaf; }
+
+int createTemporary(const Target& target, const std::string& name) noexcept {
+    for (;;) {
+        const int fd =
+            ::openat(target.folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EINTR) {
+            return fd >= 0 ? fd : -errno;
+        }
+    }
 }
 
-// Permission bits and owner of the file replaced. Changing the owner clears
-// the set-id bits, so it comes first. Only the superuser may give a file
-// away; for anyone else it is no loss.
+// The owner and group first (changing them clears the set-id bits), then
+// the mode, then the extended attributes: the access ACL among them sets
+// the mode's group bits to its mask again, so the file means what the old
+// one meant. Only the superuser may give a file away, and some attributes
+// only it may set; for anyone else what cannot be kept is no loss.
 void adoptAttributes(const Target& target, int fd) noexcept {
-    struct stat info {};
-    if (!target.exists || ::stat(target.path.c_str(), &info) != 0) {
+    struct stat file {};
+    if (target.existing < 0 || ::fstat(target.existing, &file) != 0) {
         return;
     }
-    if (::fchown(fd, info.st_uid, info.st_gid) != 0) {
-        (void)::fchown(fd, static_cast<uid_t>(-1), info.st_gid);
+    if (::fchown(fd, file.st_uid, file.st_gid) != 0) {
+        (void)::fchown(fd, static_cast<uid_t>(-1), file.st_gid);
     }
-    (void)::fchmod(fd, info.st_mode & 07777);
+    (void)::fchmod(fd, file.st_mode & 07777);
+    try {
+        const ssize_t size = ::flistxattr(target.existing, nullptr, 0);
+        if (size <= 0) {
+            return;
+        }
+        std::vector<char> names(static_cast<std::size_t>(size));
+        const ssize_t listed = ::flistxattr(target.existing, names.data(), names.size());
+        std::vector<char> value;
+        const std::size_t end = listed > 0 ? static_cast<std::size_t>(listed) : 0;
+        for (std::size_t at = 0; at < end; at += std::strlen(&names[at]) + 1) {
+            const char* name = &names[at];
+            const ssize_t length = ::fgetxattr(target.existing, name, nullptr, 0);
+            if (length < 0) {
+                continue;
+            }
+            value.resize(static_cast<std::size_t>(length));
+            const ssize_t got = ::fgetxattr(target.existing, name, value.data(), value.size());
+            if (got >= 0) {
+                (void)::fsetxattr(fd, name, value.data(), static_cast<std::size_t>(got), 0);
+            }
+        }
+    } catch (...) {
+        // Out of memory for the names: the attributes stay behind, the text does not.
+    }
 }
 
 void replace(const Target& target, const std::string& name, const std::string& path) {
-    if (::rename(name.c_str(), target.path.c_str()) != 0) {
+    if (::renameat(target.folder, name.c_str(), target.folder, target.leaf.c_str()) != 0) {
         throwSystemError(path, FileOperation::Writing, errno);
     }
 }
 
 // The rename is durable only once the folder that holds the name is.
 void syncFolder(const Target& target, const std::string& path) {
-    const int fd = ::open(folderOf(target.path).c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::openat(target.folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         try {
             descriptor::sync(fd, path);
@@ -99,11 +254,11 @@ void syncFolder(const Target& target, const std::string& path) {
     }
 }
 
-void removeTemporary(int, const char* name, int fd) noexcept {
+void removeTemporary(int folder, const char* name, int fd) noexcept {
     if (fd >= 0) {
         ::close(fd);
     }
-    ::unlink(name);
+    ::unlinkat(folder, name, 0);
 }
 
 }  // namespace detagger::output

@@ -1,0 +1,37 @@
+// What permissions decide is tested as a user they bind. Run as the
+// superuser (as CI runs), the tests drop to `nobody` for the program under
+// test with setpriv; run as anyone else, the program runs as that user,
+// and only the cases that need a second user skip.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace detagger::testing {
+
+struct Runner {
+    std::string prefix;  // put before the command: runs it as `uid`
+    uid_t uid;
+    gid_t gid;
+    bool otherThanTests;  // the tests themselves act as another user (the superuser)
+};
+
+inline Runner unprivilegedRunner() {
+    if (::geteuid() != 0) {
+        return {"", ::getuid(), ::getgid(), false};
+    }
+    constexpr uid_t kNobody = 65534;
+    constexpr gid_t kNoGroup = 65534;
+    return {"setpriv --reuid=65534 --regid=65534 --clear-groups -- ", kNobody, kNoGroup, true};
+}
+
+inline bool canDropPrivileges() {
+    return ::geteuid() != 0 || std::filesystem::exists("/usr/bin/setpriv") || std::filesystem::exists("/bin/setpriv");
+}
+
+}  // namespace detagger::testing
