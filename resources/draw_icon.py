@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the program icon: a right-pointing arrow, 32 x 32 pixels in the 16
 standard colours, its body dithered dark blue and purple, its upper edge blue
-and grey. Writes detagger.xpm (for Qt), detagger.ico (for Windows builds) and,
+and grey. Writes detagger.xpm (for Qt), detagger.ico (for Windows builds: the
+16-colour drawing at 32 pixels, then 64, 128 and 256 pixels) and,
 for the desktop's icon theme, PNG files at 32, 64 and 128 pixels (each
 pixel of the drawing a square block) and an SVG of the same squares.
 
@@ -62,9 +63,9 @@ def write_xpm(pixels, path):
         f.write('\n'.join(lines) + '\n')
 
 
-def write_ico(pixels, path):
-    # One 32 x 32 image at 4 bits per pixel, rows bottom-up, then the
-    # transparency mask at 1 bit per pixel, rows padded to 4 bytes.
+def ico_16_colours(pixels):
+    # The drawing itself: 32 x 32 at 4 bits per pixel, rows bottom-up, then
+    # the transparency mask at 1 bit per pixel, rows padded to 4 bytes.
     xor = bytearray()
     mask = bytearray()
     for row in reversed(pixels):
@@ -79,13 +80,57 @@ def write_ico(pixels, path):
         mask += struct.pack('>I', bits)
     palette = b''.join(bytes((b, g, r, 0)) for r, g, b in PALETTE)
     header = struct.pack('<IiiHHIIiiII', 40, SIZE, SIZE * 2, 1, 4, 0, len(xor) + len(mask), 0, 0, 16, 0)
-    image = header + palette + bytes(xor) + bytes(mask)
-    directory = struct.pack('<HHH', 0, 1, 1) + struct.pack('<BBBBHHII', SIZE, SIZE, 16, 0, 1, 4, len(image), 6 + 16)
+    return (SIZE, 16, 4), header + palette + bytes(xor) + bytes(mask)
+
+
+def ico_true_colour(pixels, scale):
+    # A larger size: each drawn pixel a scale x scale block, 32 bits per
+    # pixel with alpha (BGRA, rows bottom-up), then an all-clear mask.
+    size = SIZE * scale
+    xor = bytearray()
+    for row in reversed(pixels):
+        line = bytearray()
+        for p in row:
+            r, g, b = PALETTE[p] if p is not None else (0, 0, 0)
+            line += bytes((b, g, r, 0 if p is None else 255)) * scale
+        xor += bytes(line) * scale
+    mask_row = ((size + 31) // 32) * 4
+    mask = bytearray()
+    for row in reversed(pixels):
+        bits = bytearray(mask_row)
+        for x, p in enumerate(row):
+            if p is None:
+                for i in range(x * scale, (x + 1) * scale):
+                    bits[i // 8] |= 0x80 >> (i % 8)
+        mask += bytes(bits) * scale
+    header = struct.pack('<IiiHHIIiiII', 40, size, size * 2, 1, 32, 0, len(xor) + len(mask), 0, 0, 0, 0)
+    return (size, 0, 32), header + bytes(xor) + bytes(mask)
+
+
+def ico_png(pixels, scale):
+    # The largest size as a PNG inside the icon, as current systems take it.
+    size = SIZE * scale
+    return (size, 0, 32), png_bytes(pixels, scale)
+
+
+def write_ico(pixels, path):
+    # The 16-colour 32 x 32 drawing first, then 64, 128 and 256 pixels.
+    images = [ico_16_colours(pixels), ico_true_colour(pixels, 2), ico_true_colour(pixels, 4), ico_png(pixels, 8)]
+    directory = struct.pack('<HHH', 0, 1, len(images))
+    offset = 6 + 16 * len(images)
+    for (size, colours, bits), data in images:
+        directory += struct.pack('<BBBBHHII', size % 256, size % 256, colours, 0, 1, bits, len(data), offset)
+        offset += len(data)
     with open(path, 'wb') as f:
-        f.write(directory + image)
+        f.write(directory + b''.join(data for _, data in images))
 
 
 def write_png(pixels, scale, path):
+    with open(path, 'wb') as f:
+        f.write(png_bytes(pixels, scale))
+
+
+def png_bytes(pixels, scale):
     # RGBA, 8 bits a channel, no filtering; each drawn pixel a scale x scale block.
     size = SIZE * scale
     raw = bytearray()
@@ -102,8 +147,7 @@ def write_png(pixels, scale, path):
 
     png = b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', size, size, 8, 6, 0, 0, 0))
     png += chunk(b'IDAT', zlib.compress(bytes(raw), 9)) + chunk(b'IEND', b'')
-    with open(path, 'wb') as f:
-        f.write(png)
+    return png
 
 
 def write_svg(pixels, path):

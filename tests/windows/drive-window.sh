@@ -87,6 +87,22 @@ declare -A help=(
   [Label3]="Here you can see small help messages.")
 centre() { read -r x y w h <<< "${rect[$1]}"; echo $((x + w / 2)) $((y + h / 2)); }
 
+# What the program file carries: the version, the icon's images, the
+# manifest.
+resources=$(spy resources "$(winpath "$exe")")
+expect_eq "file description" "Html document to text file converter" \
+  "$(sed -n 's/^version FileDescription=//p' <<< "$resources")"
+expect_eq "file version" "2.00.0005" "$(sed -n 's/^version FileVersion=//p' <<< "$resources")"
+expect_eq "product version" "2.00.0005" "$(sed -n 's/^version ProductVersion=//p' <<< "$resources")"
+grep -qx 'icon 32x32 colours=16 bits=4' <<< "$resources" && pass "icon: 32 x 32 in 16 colours" ||
+  fail "no 16-colour 32 x 32 icon: $(grep '^icon' <<< "$resources" | tr '\n' ' ')"
+expect_eq "icon: larger sizes" "64x64 128x128 256x256" \
+  "$(awk '$1 == "icon" && $2 != "32x32" {printf "%s%s", sep, $2; sep = " "}' <<< "$resources")"
+grep -q 'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"' <<< "$resources" &&
+  pass "manifest: common controls 6" || fail "manifest: no common controls 6"
+grep -q '<dpiAware[^>]*>true</dpiAware>' <<< "$resources" && pass "manifest: DPI aware" ||
+  fail "manifest: not DPI aware"
+
 mkdir -p "$work/window"
 page="$work/window/page.htm"
 out="$work/window/page.txt"
@@ -239,5 +255,25 @@ else
 fi
 [ -f "$out" ] && cmp -s "$out" "$work/window/cli.txt" && pass "output intact after the end" ||
   fail "output changed at the end"
+
+# At 144 dots per inch every twip value scales by half as much again
+# (twips x 144 / 1440, rounded).
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f > /dev/null 2>&1
+wineserver -k 2>/dev/null
+wineserver -w 2>/dev/null
+wine "$exe" > "$work/window.log" 2>&1 &
+app=$!
+if spy wait Detagger 30 DetaggerForm1; then
+  expect_eq "client area at 144 DPI" "107 149 699 509" \
+    "$(spy list Detagger DetaggerForm1 | awk '$1 == "window" {print $4, $5, $6, $7}')"
+  expect_eq "Convert button at 144 DPI" "36 264 626 98" "$(rect_of "${id[Command3]}" Detagger DetaggerForm1)"
+else
+  fail "no window at 144 DPI"
+fi
+kill "$app" 2>/dev/null
+app=
+wine reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f > /dev/null 2>&1
+wineserver -k 2>/dev/null
+wineserver -w 2>/dev/null
 
 [ "$failures" -eq 0 ] || exit 1

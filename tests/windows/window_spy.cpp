@@ -11,6 +11,9 @@
 //   window-spy wait TITLE S [CLASS]  waits up to S seconds for it to appear
 //                                    (exit 1 when it does not)
 //   window-spy gone TITLE S [CLASS]  waits up to S seconds for it to go
+//   window-spy resources FILE        what the program file carries, as the
+//                                    system reads it: the version strings,
+//                                    each image of its icon, its manifest
 //
 // Texts are printed as UTF-8 with "\n" for line breaks.
 #ifndef NOMINMAX
@@ -18,6 +21,7 @@
 #endif
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cwchar>
 #include <string>
@@ -144,6 +148,61 @@ int wait(const wchar_t* title, const wchar_t* windowClass, double seconds, bool 
     }
 }
 
+void printVersion(const wchar_t* file) {
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(file, &ignored);
+    std::string data(size, '\0');
+    if (size == 0 || !GetFileVersionInfoW(file, 0, size, data.data())) {
+        std::printf("version none\n");
+        return;
+    }
+    for (const wchar_t* name : {L"FileDescription", L"FileVersion", L"ProductVersion", L"ProductName"}) {
+        const std::wstring key = std::wstring(L"\\StringFileInfo\\040904b0\\") + name;
+        wchar_t* value = nullptr;
+        UINT length = 0;
+        if (VerQueryValueW(data.data(), key.c_str(), reinterpret_cast<void**>(&value), &length) && length > 0) {
+            std::printf("version %s=%s\n", utf8(name).c_str(), utf8(value).c_str());
+        }
+    }
+}
+
+// The directory of an icon group: a header of three 16-bit fields, then one
+// entry of 14 bytes per image.
+BOOL CALLBACK printIconGroup(HMODULE module, LPCWSTR type, LPWSTR name, LONG_PTR) {
+    HRSRC found = FindResourceW(module, name, type);
+    const auto* bytes = static_cast<const std::uint8_t*>(LockResource(LoadResource(module, found)));
+    const DWORD size = SizeofResource(module, found);
+    if (bytes == nullptr || size < 6) {
+        return TRUE;
+    }
+    const unsigned count = bytes[4] | (bytes[5] << 8);
+    for (unsigned i = 0; i < count && 6 + 14 * (i + 1) <= size; ++i) {
+        const std::uint8_t* entry = bytes + 6 + 14 * i;
+        const unsigned width = entry[0] == 0 ? 256 : entry[0];
+        const unsigned height = entry[1] == 0 ? 256 : entry[1];
+        const unsigned bits = entry[6] | (entry[7] << 8);
+        std::printf("icon %ux%u colours=%u bits=%u\n", width, height, entry[2], bits);
+    }
+    return TRUE;
+}
+
+int resources(const wchar_t* file) {
+    printVersion(file);
+    HMODULE module = LoadLibraryExW(file, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    if (module == nullptr) {
+        std::printf("no resources\n");
+        return 1;
+    }
+    EnumResourceNamesW(module, MAKEINTRESOURCEW(14), &printIconGroup, 0);  // RT_GROUP_ICON
+    HRSRC manifest = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // RT_MANIFEST
+    if (manifest != nullptr) {
+        const char* text = static_cast<const char*>(LockResource(LoadResource(module, manifest)));
+        std::printf("manifest %.*s\n", static_cast<int>(SizeofResource(module, manifest)), text);
+    }
+    FreeLibrary(module);
+    return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -154,6 +213,9 @@ int wmain(int argc, wchar_t** argv) {
         return wait(argv[2], argc >= 5 ? argv[4] : nullptr, std::wcstod(argv[3], nullptr),
                     std::wcscmp(argv[1], L"wait") == 0);
     }
-    std::fprintf(stderr, "usage: window-spy list TITLE [CLASS] | wait|gone TITLE SECONDS [CLASS]\n");
+    if (argc >= 3 && std::wcscmp(argv[1], L"resources") == 0) {
+        return resources(argv[2]);
+    }
+    std::fprintf(stderr, "usage: window-spy list TITLE [CLASS] | wait|gone TITLE SECONDS [CLASS] | resources FILE\n");
     return 2;
 }
