@@ -31,14 +31,20 @@ qsizetype wordLength(QStringView paragraph, qsizetype at) {
     return end - at;
 }
 
+// Whether the character before `at` is a separator that opens a word (the
+// "/" at the start of a path), which stays with what follows it.
+bool opensWord(QStringView paragraph, qsizetype at) { return at < 2 || isBlank(paragraph[at - 2]); }
+
 // The places in one paragraph (no line feed in it) where a line may end:
-// after a blank or a separator, never before a blank, and never where the
-// word that would start the next line is a single character.
+// after a blank, or after a separator within a word; never before a blank,
+// and never where the word that would start the next line is a single
+// character.
 std::vector<qsizetype> breakPlaces(QStringView paragraph) {
     std::vector<qsizetype> places;
     for (qsizetype at = 1; at < paragraph.size(); ++at) {
         const QChar before = paragraph[at - 1];
-        if ((isBlank(before) || isSeparator(before)) && !isBlank(paragraph[at]) && wordLength(paragraph, at) > 1) {
+        const bool after = isBlank(before) || (isSeparator(before) && !opensWord(paragraph, at));
+        if (after && !isBlank(paragraph[at]) && wordLength(paragraph, at) > 1) {
             places.push_back(at);
         }
     }

@@ -5,8 +5,9 @@
 //
 // The rules, in the order they are tried for each line:
 // - a line feed always ends a line;
-// - a line breaks after a blank or after a path separator ("/" or "\"),
-//   as late as still fits;
+// - a line breaks after a blank or after a path separator ("/" or "\")
+//   inside a word, as late as still fits; the separator that opens a path
+//   stays with it;
 // - a run that fits on no line (a very long file name) breaks inside, as
 //   late as still fits;
 // - no line is a single character: no break leaves one character behind

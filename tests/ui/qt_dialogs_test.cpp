@@ -298,6 +298,9 @@ private slots:
         QTest::newRow("path breaks after its separators")
             << QStringLiteral("/home/u1/Documents/index.htm") << 12
             << QStringList{"/home/u1/", "Documents/", "index.htm"};
+        QTest::newRow("the separator that opens a path stays with it")
+            << QStringLiteral("converted to /tmp/wl-long/x.txt") << 14
+            << QStringList{"converted to ", "/tmp/wl-long/", "x.txt"};
         QTest::newRow("a name longer than the line breaks inside, never leaving one character")
             << QStringLiteral("/a/abcdefghijk") << 5 << QStringList{"/a/", "abcde", "fghi", "jk"};
         QTest::newRow("a one-character line never starts a path")
