@@ -11,10 +11,10 @@ ChunkRing::ChunkRing(ChunkReader& reader, KernelFunction convert, const Conversi
     : m_reader(reader), m_convert(convert), m_rules(rules), m_threads(threads), m_slots(threads + 2) {
     const std::size_t chunkSize = reader.chunkSize();
     for (Slot& slot : m_slots) {
-        slot.input.reset(new char[chunkSize]);
-        slot.output.reset(new char[kernelOutputBound(chunkSize)]);
+        slot.input.allocate(chunkSize);
+        slot.output.allocate(kernelOutputBound(chunkSize));
     }
-    m_resolved.reset(new char[kernelOutputBound(chunkSize) + kKernelOvershoot]);
+    m_resolved.allocate(kernelOutputBound(chunkSize) + kKernelOvershoot);
 }
 
 ChunkRing::~ChunkRing() { stop(); }
@@ -42,9 +42,9 @@ ConversionState ChunkRing::run(ByteSink& output) {
 
 bool ChunkRing::fill(Slot& slot) {
     try {
-        slot.length = m_reader.read(slot.number, slot.input.get());
+        slot.length = m_reader.read(slot.number, slot.input.data());
         const ChunkStart start = slot.number == 0 ? ChunkStart::OfInput : ChunkStart::Guessed;
-        slot.guess = guessChunk({slot.input.get(), slot.length}, start, slot.output.get(), m_convert, m_rules);
+        slot.guess = guessChunk({slot.input.data(), slot.length}, start, slot.output.data(), m_convert, m_rules);
     } catch (...) {
         slot.error = std::current_exception();
     }
@@ -94,13 +94,13 @@ ConversionState ChunkRing::writeInOrder(ByteSink& output) {
         if (next.error) {
             std::rethrow_exception(next.error);
         }
-        const std::string_view chunk(next.input.get(), next.length);
-        const ChunkResolution resolved = resolveChunk(chunk, next.guess, state, m_resolved.get(), m_convert, m_rules);
+        const std::string_view chunk(next.input.data(), next.length);
+        const ChunkResolution resolved = resolveChunk(chunk, next.guess, state, m_resolved.data(), m_convert, m_rules);
         if (resolved.length > 0) {
-            output.write(m_resolved.get(), resolved.length);
+            output.write(m_resolved.data(), resolved.length);
         }
         if (resolved.guessStands && next.guess.outputLength > 0) {
-            output.write(next.output.get(), next.guess.outputLength);
+            output.write(next.output.data(), next.guess.outputLength);
         }
         const bool last = next.length < m_reader.chunkSize();
         {

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "io/aligned_buffer.h"
 #include "kernels/kernel.h"
 #include "parallel/chunk_guess.h"
 #include "rules/conversion_state.h"
@@ -39,10 +40,8 @@ public:
     ConversionState run(ByteSink& output);
 
 private:
-    // Storage left uninitialised: its pages cost nothing until they are
-    // written, so room for the worst case of output is free where it goes
-    // unused.
-    using Buffer = std::unique_ptr<char[]>;
+    // Page-aligned storage left uninitialised (io/aligned_buffer.h).
+    using Buffer = AlignedBuffer;
 
     struct Slot {
         enum class Status { Free, Claimed, Done };
