@@ -8,40 +8,61 @@ namespace cli {
 
 namespace {
 
+// Every catchable signal whose default action ends the process.
+constexpr int kEnding[] = {
+    SIGINT, SIGTERM,
+#ifdef SIGHUP
+    SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPIPE,
+#endif
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+
 extern "C" void onInterrupt(int signalNumber) {
     detagger::removeUnfinishedFiles();
     std::signal(signalNumber, SIG_DFL);
     std::raise(signalNumber);
+#ifdef SIGHUP
+    // The signal is held while its handler runs: let it through now.
+    sigset_t just;
+    sigemptyset(&just);
+    sigaddset(&just, signalNumber);
+    sigprocmask(SIG_UNBLOCK, &just, nullptr);
+#endif
 }
 
+#ifdef SIGHUP
 void handle(int signalNumber) {
-#ifdef _WIN32
-    std::signal(signalNumber, onInterrupt);
-#else
-    // A signal that whoever started us chose to ignore stays ignored.
     struct sigaction current {};
     if (sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) {
         return;
     }
     struct sigaction action {};
     action.sa_handler = onInterrupt;
+    // A second signal while the first is being handled waits for it.
     sigemptyset(&action.sa_mask);
-    // A second interrupt while the first is being handled waits for it.
-    sigaddset(&action.sa_mask, SIGINT);
-    sigaddset(&action.sa_mask, SIGTERM);
-    sigaddset(&action.sa_mask, SIGHUP);
+    for (const int other : kEnding) {
+        sigaddset(&action.sa_mask, other);
+    }
     sigaction(signalNumber, &action, nullptr);
-#endif
 }
+#else
+void handle(int signalNumber) { std::signal(signalNumber, onInterrupt); }
+#endif
 
 }  // namespace
 
 void removeUnfinishedFilesOnInterrupt() {
-    handle(SIGINT);
-    handle(SIGTERM);
-#ifdef SIGHUP
-    handle(SIGHUP);
-#endif
+    for (const int signalNumber : kEnding) {
+        handle(signalNumber);
+    }
 }
 
 }  // namespace cli

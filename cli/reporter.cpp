@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "io/channel_error.h"
+#include "io/replacing_file.h"
 
 namespace cli {
 
@@ -38,6 +39,11 @@ int Reporter::exitStatus() const {
 }
 
 void Reporter::writeLocked(const std::string& message) {
+    // After an interrupt removed the temporary files, what fails fails for
+    // that reason only; the signal itself says how the run ended.
+    if (detagger::unfinishedFilesRemoved()) {
+        return;
+    }
     clearProgressLocked();
     std::fprintf(stderr, "%s: %s\n", kProgramName, message.c_str());
 }

@@ -45,4 +45,7 @@ void syncFolder(const Target& target, const std::string& path);
 // that); safe in a signal handler.
 void removeTemporary(int folder, const char* name, int fd) noexcept;
 
+// Waits about a tenth of a millisecond; safe in a signal handler.
+void waitBriefly() noexcept;
+
 }  // namespace detagger::output

@@ -22,17 +22,28 @@ namespace {
 // The temporary files of the sinks that are open, for removeUnfinishedFiles.
 // A sink that finds no free slot still removes its file on every ordinary
 // failure; only an interrupt could then leave it behind.
+//
+// The cleanup marks every slot it has passed as gone, so that no sink can
+// register a file behind it; a sink that registered before checks its slot
+// again once its file exists, and removes the file itself if the cleanup
+// came in between. The cleanup waits for those (g_creating) before the
+// process ends.
 struct Unfinished {
     std::atomic<const char*> name{nullptr};
     std::atomic<int> folder{-1};
     std::atomic<int> fd{-1};
 };
 std::array<Unfinished, 64> g_unfinished{};
+constexpr char kGone[] = "";
+std::atomic<bool> g_removing{false};
+std::atomic<int> g_creating{0};
 
 std::size_t registerUnfinished(const char* name, int folder) noexcept {
     for (std::size_t i = 0; i < g_unfinished.size(); ++i) {
         const char* expected = nullptr;
         if (g_unfinished[i].name.compare_exchange_strong(expected, name)) {
+            // A cleanup that reads the slot before this store misses the
+            // file; the sink then finds its slot gone and removes it.
             g_unfinished[i].folder.store(folder);
             g_unfinished[i].fd.store(-1);
             return i;
@@ -41,11 +52,16 @@ std::size_t registerUnfinished(const char* name, int folder) noexcept {
     return g_unfinished.size();
 }
 
-void unregisterUnfinished(std::size_t slot) noexcept {
+// Frees the slot unless the cleanup has marked it gone.
+void unregisterUnfinished(std::size_t slot, const char* name) noexcept {
     if (slot < g_unfinished.size()) {
         g_unfinished[slot].fd.store(-1);
-        g_unfinished[slot].name.store(nullptr);
+        g_unfinished[slot].name.compare_exchange_strong(name, nullptr);
     }
+}
+
+bool stillRegistered(std::size_t slot, const char* name) noexcept {
+    return slot >= g_unfinished.size() ? !g_removing.load() : g_unfinished[slot].name.load() == name;
 }
 
 // A name of its own beside the target: a dot file, so that listings and
@@ -55,8 +71,21 @@ void unregisterUnfinished(std::size_t slot) noexcept {
 std::string temporaryLeaf(const std::string& leaf, std::mt19937_64& random) {
     char suffix[24];
     std::snprintf(suffix, sizeof suffix, ".%012llx", static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
-    return "." + leaf.substr(0, 200) + suffix + ".tmp";
+    std::string name(1, '.');
+    name.append(leaf, 0, 200);
+    name += suffix;
+    name += ".tmp";
+    return name;
 }
+
+// Counts a sink between registering its name and knowing whether its file
+// may stay.
+struct CreatingFile {
+    CreatingFile() noexcept { g_creating.fetch_add(1); }
+    ~CreatingFile() { g_creating.fetch_sub(1); }
+    CreatingFile(const CreatingFile&) = delete;
+    CreatingFile& operator=(const CreatingFile&) = delete;
+};
 
 class ReplacingFileSink final : public ByteSink {
 public:
@@ -76,19 +105,30 @@ public:
         std::random_device seed;
         std::mt19937_64 random(seed());
         for (int attempt = 0; attempt < 100; ++attempt) {
+            const CreatingFile creating;
+            if (g_removing.load()) {
+                return -EINTR;
+            }
             m_temporary = output::temporaryName(m_target, temporaryLeaf(m_target.leaf, random));
             m_slot = registerUnfinished(m_temporary.c_str(), m_target.folder);
             const int fd = output::createTemporary(m_target, m_temporary);
-            if (fd >= 0) {
+            if (fd >= 0 && stillRegistered(m_slot, m_temporary.c_str())) {
                 m_fd = fd;
                 if (m_slot < g_unfinished.size()) {
                     g_unfinished[m_slot].fd.store(fd);
                 }
                 return 0;
             }
-            unregisterUnfinished(m_slot);
+            if (fd >= 0) {
+                // The interrupt cleanup came between the name and the file.
+                output::removeTemporary(m_target.folder, m_temporary.c_str(), fd);
+            }
+            unregisterUnfinished(m_slot, m_temporary.c_str());
             m_slot = g_unfinished.size();
             m_temporary.clear();
+            if (fd >= 0) {
+                return -EINTR;
+            }
             if (fd != -EEXIST) {
                 return fd;
             }
@@ -117,7 +157,7 @@ public:
             abandon();
             throw;
         }
-        unregisterUnfinished(m_slot);
+        unregisterUnfinished(m_slot, m_temporary.c_str());
         m_slot = g_unfinished.size();
         m_temporary.clear();
         if (m_durability == Durability::Synced) {
@@ -141,11 +181,11 @@ private:
         const int fd = takeDescriptor();
         if (!m_temporary.empty()) {
             output::removeTemporary(m_target.folder, m_temporary.c_str(), fd);
+            unregisterUnfinished(m_slot, m_temporary.c_str());
             m_temporary.clear();
         } else if (fd >= 0) {
             descriptor::closeQuietly(fd);
         }
-        unregisterUnfinished(m_slot);
         m_slot = g_unfinished.size();
     }
 
@@ -177,11 +217,21 @@ std::unique_ptr<ByteSink> openReplacingFileSink(const std::string& path, Durabil
 }
 
 void removeUnfinishedFiles() noexcept {
+    g_removing.store(true);
     for (auto& slot : g_unfinished) {
-        if (const char* name = slot.name.load()) {
+        const char* name = slot.name.exchange(kGone);
+        if (name != nullptr && name != kGone) {
             output::removeTemporary(slot.folder.load(), name, slot.fd.exchange(-1));
         }
     }
+    // A sink that registered before its slot was passed removes its own
+    // file; a moment is enough for that. The wait is bounded, as the
+    // handler may have interrupted that very sink.
+    for (int i = 0; i < 2000 && g_creating.load() > 0; ++i) {
+        output::waitBriefly();
+    }
 }
+
+bool unfinishedFilesRemoved() noexcept { return g_removing.load(); }
 
 }  // namespace detagger

@@ -24,8 +24,13 @@ namespace detagger {
 std::unique_ptr<ByteSink> openReplacingFileSink(const std::string& path,
                                                 Durability durability = Durability::Buffered);
 
-// Removes every temporary file of a sink that is still open. Safe to call
-// from a signal handler: it only reads fixed slots and calls unlink.
+// Removes every temporary file of a sink that is still open, and from then
+// on lets no sink create one. For a signal handler that ends the process:
+// it only works on fixed slots, calls unlink and waits a moment at most
+// for sinks that were creating their file.
 void removeUnfinishedFiles() noexcept;
+// True once removeUnfinishedFiles has run: what fails after it failed
+// because of it, and is not worth a message.
+bool unfinishedFilesRemoved() noexcept;
 
 }  // namespace detagger

@@ -10,6 +10,14 @@
 
 #include "cli_fixture.h"
 
+#include <chrono>
+#include <csignal>
+#include <random>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+
 #ifndef _WIN32
 #include <unistd.h>
 #endif
@@ -121,6 +129,54 @@ TEST_F(Batch, ExistingTextsAreReplacedAndManyFilesRunAtOnce) {
     EXPECT_EQ(readFile(path("out/one.txt")), kHeader + "one");
     EXPECT_EQ(readFile(path("out/p39.txt")), kHeader + "39");
     EXPECT_EQ(texts("out").size(), 41u);
+}
+
+// A batch interrupted at random moments, many files in flight: whatever
+// the moment, no temporary file stays behind in DIR, the status shows the
+// signal, and no message speaks of the files the interrupt removed.
+TEST_F(Batch, InterruptedAtRandomMomentsLeavesNoTemporaryFile) {
+    fs::create_directory(m_root / "big");
+    const std::string page(64 * 1024, 'x');
+    for (int i = 0; i < 400; ++i) {
+        writeFile("big/p" + std::to_string(i) + ".htm", page);
+    }
+    std::mt19937 random(20261222);
+    int interrupted = 0;
+    for (int run = 0; run < 12; ++run) {
+        const int signalNumber = run % 2 == 0 ? SIGINT : SIGTERM;
+        const std::string err = path("err.txt");
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::signal(signalNumber, SIG_DFL);
+            const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(errFd, 2);
+            ::execl(DETAGGER_CLI, DETAGGER_CLI, "--sync", "--threads", "8", "-r", "-d", path("out").c_str(),
+                    path("big").c_str(), static_cast<char*>(nullptr));
+            std::_Exit(127);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5 + random() % 120));
+        ::kill(child, signalNumber);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        std::vector<std::string> left;
+        for (const auto& entry : fs::recursive_directory_iterator(m_root / "out")) {
+            const std::string name = entry.path().filename().string();
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0) {
+                left.push_back(name);
+            }
+        }
+        EXPECT_EQ(left, std::vector<std::string>{}) << "run " << run;
+        if (WIFSIGNALED(status)) {
+            ++interrupted;
+            EXPECT_EQ(WTERMSIG(status), signalNumber) << "run " << run;
+            EXPECT_EQ(readFile(err), "") << "run " << run;
+        } else {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "run " << run << ": " << readFile(err);
+        }
+        fs::remove_all(m_root / "out");
+    }
+    EXPECT_GE(interrupted, 6) << "the batch mostly ended before the signal came: too small for this machine";
 }
 
 #ifndef _WIN32

@@ -22,6 +22,7 @@
 #include <optional>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -45,7 +46,8 @@ bool holds(int folder, const std::string& name, const struct stat& file) {
 // Where the kernel's open of OUTPUT ended: the path it reports for the
 // descriptor. None where there is no /proc, or the file has no name now.
 std::optional<std::string> openedPath(int fd) {
-    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    std::string link = "/proc/self/fd/";
+    link += std::to_string(fd);
     std::vector<char> buffer(PATH_MAX + 1);
     const ssize_t n = ::readlink(link.c_str(), buffer.data(), buffer.size());
     if (n <= 0 || static_cast<std::size_t>(n) >= buffer.size() || buffer[0] != '/') {
@@ -68,7 +70,13 @@ std::string followLinks(std::string path) {
         std::string folder;
         std::string leaf;
         posix::splitPath(path, folder, leaf);
-        path = target[0] == '/' ? target : folder + "/" + target;
+        if (target[0] == '/') {
+            path = target;
+        } else {
+            path = folder;
+            path += '/';
+            path += target;
+        }
     }
     return path;
 }
@@ -259,6 +267,11 @@ void removeTemporary(int folder, const char* name, int fd) noexcept {
         ::close(fd);
     }
     ::unlinkat(folder, name, 0);
+}
+
+void waitBriefly() noexcept {
+    const struct timespec pause {0, 100000};
+    ::nanosleep(&pause, nullptr);
 }
 
 }  // namespace detagger::output

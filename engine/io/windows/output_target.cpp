@@ -88,4 +88,6 @@ void removeTemporary(int, const char* name, int fd) noexcept {
     }
 }
 
+void waitBriefly() noexcept { ::Sleep(0); }
+
 }  // namespace detagger::output
