@@ -200,10 +200,19 @@ public:
         const std::size_t wanted = m_options.threads == 0 ? detagger::defaultThreadCount() : m_options.threads;
         const std::size_t threads = std::min(wanted, m_jobs.size());
         std::vector<std::thread> workers;
-        for (std::size_t i = 0; i < threads; ++i) {
-            workers.emplace_back([this] { work(); });
+        // A thread the system cannot start means one thread fewer; with
+        // none, this thread converts the files itself.
+        try {
+            for (std::size_t i = 0; i < threads; ++i) {
+                workers.emplace_back([this] { work(); });
+            }
+        } catch (const std::system_error&) {
         }
-        showProgressUntilDone();
+        if (workers.empty()) {
+            work();
+        } else {
+            showProgressUntilDone();
+        }
         for (std::thread& worker : workers) {
             worker.join();
         }

@@ -9,7 +9,9 @@
 // Exit status: 0 converted, 1 a file could not be opened, read or written
 // (or memory ran out), 2 the command line was not understood.
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <new>
 #include <string>
@@ -20,6 +22,8 @@
 #include "detagger_version.h"
 #include "document.h"
 #include "interrupts.h"
+#include "io/channel_error.h"
+#include "io/file_descriptor.h"
 #include "io/same_file.h"
 #include "io/utf8_path.h"
 #include "options.h"
@@ -68,15 +72,25 @@ void convertFile(const cli::Options& options, cli::Reporter& reporter) {
     cli::convertDocument(input, options.output, options, options.threads, reporter);
 }
 
+// Help and the version are output like any other: one that cannot be
+// written (a full disk, a closed pipe) is a failure.
+int show(const std::string& text, cli::Reporter& reporter) {
+    if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+        const int error = errno;
+        reporter.fail(detagger::ChannelError(kStandardOutput, detagger::FileOperation::Writing,
+                                             std::strerror(error != 0 ? error : EIO)));
+        return cli::kExitFailure;
+    }
+    return cli::kExitSuccess;
+}
+
 int run(const std::vector<std::string>& arguments, cli::Reporter& reporter) {
     const cli::CommandLine line = cli::parseCommandLine(arguments);
     switch (line.action) {
     case cli::Action::ShowHelp:
-        std::fputs(cli::helpText().c_str(), stdout);
-        return cli::kExitSuccess;
+        return show(cli::helpText(), reporter);
     case cli::Action::ShowVersion:
-        std::printf("%s %s\n", cli::kProgramName, detagger::kVersion);
-        return cli::kExitSuccess;
+        return show(std::string(cli::kProgramName) + " " + detagger::kVersion + "\n", reporter);
     case cli::Action::UsageError:
         return reporter.usageError(line.fault);
     case cli::Action::Convert:
@@ -93,6 +107,7 @@ int run(const std::vector<std::string>& arguments, cli::Reporter& reporter) {
 // Whatever escapes the run (memory running out, above all) is a failure
 // like any other: reported, with exit status 1, never an abort.
 int runGuarded(const std::vector<std::string>& arguments) {
+    detagger::descriptor::openClosedStandardStreams();
     cli::Reporter reporter;
     try {
         return run(arguments, reporter);

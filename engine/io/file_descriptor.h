@@ -37,6 +37,15 @@ void closeQuietly(int fd) noexcept;
 // will be read in order.
 bool regularFileRemaining(int fd, unsigned long long& remaining, unsigned long long& position) noexcept;
 
+// Opens each standard stream that is closed at start (a program run with
+// 2>&-) on the null device, so that no file opened later takes its number
+// and receives messages or text meant for the stream. Reading or writing
+// such a stream still fails, as it would have.
+void openClosedStandardStreams() noexcept;
+// The descriptor of the standard stream `fd`, or -1 when it was closed at
+// start.
+int standardStream(int fd) noexcept;
+
 // Standard streams carry bytes as they are, with no line-end translation
 // (which only Windows would do).
 void useBinaryMode(int fd) noexcept;

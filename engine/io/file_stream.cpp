@@ -161,12 +161,12 @@ std::unique_ptr<ByteSink> descriptorSink(int fd, std::string name, Durability du
 
 std::unique_ptr<ByteSource> standardInputSource() {
     descriptor::useBinaryMode(0);
-    return std::make_unique<FileSource>(0, "standard input", false);
+    return std::make_unique<FileSource>(descriptor::standardStream(0), "standard input", false);
 }
 
 std::unique_ptr<ByteSink> standardOutputSink(Durability durability) {
     descriptor::useBinaryMode(1);
-    return std::make_unique<FileSink>(1, "standard output", false, durability);
+    return std::make_unique<FileSink>(descriptor::standardStream(1), "standard output", false, durability);
 }
 
 }  // namespace detagger

@@ -1,6 +1,7 @@
 #include "parallel/chunk_ring.h"
 
 #include <string_view>
+#include <system_error>
 
 #include "io/byte_stream.h"
 #include "parallel/chunk_reader.h"
@@ -34,8 +35,13 @@ ConversionState ChunkRing::run(ByteSink& output) {
         first.status = Slot::Status::Done;
     }
     m_workers.reserve(workers);
-    for (unsigned i = 0; i < workers; ++i) {
-        m_workers.emplace_back([this] { work(); });
+    // A thread the system cannot start means one thread fewer; with none,
+    // the calling thread reads and converts each chunk itself.
+    try {
+        for (unsigned i = 0; i < workers; ++i) {
+            m_workers.emplace_back([this] { work(); });
+        }
+    } catch (const std::system_error&) {
     }
     return writeInOrder(output);
 }
@@ -87,6 +93,13 @@ ConversionState ChunkRing::writeInOrder(ByteSink& output) {
     ConversionState state;
     for (std::uint64_t number = 0;; ++number) {
         Slot& next = slot(number);
+        if (m_workers.empty() && next.status == Slot::Status::Free) {
+            next.number = number;
+            next.error = nullptr;
+            m_nextChunk = number + 1;
+            fill(next);
+            next.status = Slot::Status::Done;
+        }
         {
             std::unique_lock lock(m_mutex);
             m_chunkDone.wait(lock, [&] { return next.status == Slot::Status::Done; });

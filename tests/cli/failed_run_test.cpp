@@ -15,11 +15,13 @@
 
 #include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "cli_fixture.h"
+#include "other_user.h"
 
 namespace detagger::testing {
 namespace {
@@ -144,8 +146,11 @@ TEST_P(Interrupted, RunLeavesOutputAsItWasAndEndsBySignal) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         // Whoever started the tests may ignore some signals; the program
-        // must meet them as a user's shell delivers them.
+        // must meet them as a user's shell delivers them. No core file for
+        // the signals that would leave one.
         std::signal(signalNumber, SIG_DFL);
+        const struct rlimit noCore {0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
         ::execl(DETAGGER_CLI, DETAGGER_CLI, fifo.c_str(), out.c_str(), static_cast<char*>(nullptr));
         std::_Exit(127);
     }
@@ -166,9 +171,22 @@ TEST_P(Interrupted, RunLeavesOutputAsItWasAndEndsBySignal) {
     EXPECT_EQ(entries(), (std::vector<std::string>{"in.fifo", "out.txt"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, Interrupted, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+// Every signal whose default ends the program and that it may catch.
+const int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXFSZ, SIGPIPE};
+
+INSTANTIATE_TEST_SUITE_P(Signals, Interrupted, ::testing::ValuesIn(kEndingSignals),
                          [](const ::testing::TestParamInfo<int>& row) {
-                             return std::string(row.param == SIGTERM ? "Term" : row.param == SIGINT ? "Int" : "Hup");
+                             switch (row.param) {
+                             case SIGTERM: return std::string("Term");
+                             case SIGINT: return std::string("Int");
+                             case SIGHUP: return std::string("Hup");
+                             case SIGQUIT: return std::string("Quit");
+                             case SIGUSR1: return std::string("Usr1");
+                             case SIGUSR2: return std::string("Usr2");
+                             case SIGALRM: return std::string("Alrm");
+                             case SIGXFSZ: return std::string("Xfsz");
+                             default: return std::string("Pipe");
+                             }
                          });
 
 // Under a small address-space limit the program either still fits or says
@@ -229,6 +247,98 @@ TEST_F(FailedRun, InputCutShortDuringTheRunNeverKillsTheProgram) {
         ::waitpid(child, &status, 0);
         EXPECT_TRUE(WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 1))
             << "trial " << trial << ": status " << status;
+    }
+}
+
+// With room for no thread beyond the first (ulimit -u), either form
+// converts on fewer threads, down to the calling one: same text, exit 0.
+TEST_F(FailedRun, ThreadsThatCannotStartMeanFewerThreads) {
+    const Runner runner = unprivilegedRunner();
+    std::string document;
+    while (document.size() < (std::size_t{8} << 20)) {
+        document += "<p class=\"x\">Some text &amp; more</p>\n";
+    }
+    const std::string in = writeFile("in.htm", document);
+    for (const char* page : {"a.htm", "b.htm", "c.htm"}) {
+        writeFile(page, "<b>page</b>");
+    }
+    fs::permissions(m_root, fs::perms::all);
+    ASSERT_EQ(run("--threads 1 " + in + " " + path("expected.txt")).status, 0);
+    const std::string limited = "ulimit -u 1 && exec " + runner.prefix + DETAGGER_CLI;
+    const std::string err = path("err.txt");
+    const int single = std::system(("bash -c '" + limited + " --threads 4 " + in + " " + path("out.txt") + "' 2>" + err).c_str());
+    EXPECT_TRUE(WIFEXITED(single) && WEXITSTATUS(single) == 0) << "single file: status " << single << ", "
+                                                                << readFile(err);
+    EXPECT_TRUE(readFile(path("out.txt")) == readFile(path("expected.txt"))) << "single file: another text";
+    const int batch = std::system(("bash -c '" + limited + " --threads 4 -d " + path("texts") + " " + path("a.htm") +
+                                   " " + path("b.htm") + " " + path("c.htm") + "' 2>" + err)
+                                      .c_str());
+    EXPECT_TRUE(WIFEXITED(batch) && WEXITSTATUS(batch) == 0) << "batch: status " << batch << ", " << readFile(err);
+    EXPECT_EQ(entries("texts"), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
+}
+
+// A standard stream closed at start gets the null device before any file
+// is opened, so that no input or output takes its number: seen from
+// outside while the run waits for its input.
+struct ClosedStreamCase {
+    const char* name;
+    int fd;
+    const char* redirect;
+};
+
+void PrintTo(const ClosedStreamCase& c, std::ostream* os) { *os << c.name; }
+
+const ClosedStreamCase kClosedStreams[] = {
+    {"StandardInput", 0, "<&-"},
+    {"StandardOutput", 1, ">&-"},
+    {"StandardError", 2, "2>&-"},
+};
+
+class ClosedStreams : public FailedRun, public ::testing::WithParamInterface<ClosedStreamCase> {};
+
+TEST_P(ClosedStreams, AreOpenedOnTheNullDeviceFirst) {
+    const ClosedStreamCase& c = GetParam();
+    const std::string fifo = path("in.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string out = path("out.txt");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(c.fd);
+        ::execl(DETAGGER_CLI, DETAGGER_CLI, fifo.c_str(), out.c_str(), static_cast<char*>(nullptr));
+        std::_Exit(127);
+    }
+    const int feed = ::open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(feed, 0);
+    ASSERT_EQ(::write(feed, "<p>text", 7), 7);
+    // The temporary output exists once the run is under way.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (entries().size() < 2 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    std::vector<char> target(4096);
+    const std::string fdLink = "/proc/" + std::to_string(child) + "/fd/" + std::to_string(c.fd);
+    const ssize_t n = ::readlink(fdLink.c_str(), target.data(), target.size());
+    ::close(feed);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_GT(n, 0) << c.redirect << ": descriptor " << c.fd << " is not open";
+    EXPECT_EQ(std::string(target.data(), static_cast<std::size_t>(n)), "/dev/null") << c.redirect;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(readFile(out).find("detagger-cli"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ClosedStreams, ::testing::ValuesIn(kClosedStreams),
+                         [](const ::testing::TestParamInfo<ClosedStreamCase>& row) {
+                             return std::string(row.param.name);
+                         });
+
+// Help and the version into a full disk: a failed write, exit 1.
+TEST_F(FailedRun, HelpAndVersionReportAFailedWrite) {
+    for (const std::string option : {"--help", "--version"}) {
+        const CliRun r = runWith(option, "</dev/null", ">/dev/full");
+        EXPECT_EQ(r.status, 1) << option;
+        EXPECT_EQ(r.err, "detagger-cli: cannot write standard output: No space left on device\n") << option;
     }
 }
 

@@ -124,6 +124,27 @@ bool regularFileRemaining(int fd, unsigned long long& remaining, unsigned long l
     return true;
 }
 
+namespace {
+
+bool g_closedAtStart[3] = {false, false, false};
+
+}  // namespace
+
+void openClosedStandardStreams() noexcept {
+    for (int fd = 0; fd < 3; ++fd) {
+        if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+            // The lowest free number: this one, as the lower ones are open.
+            const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+            g_closedAtStart[fd] = opened == fd;
+            if (opened >= 0 && opened != fd) {
+                ::close(opened);
+            }
+        }
+    }
+}
+
+int standardStream(int fd) noexcept { return fd >= 0 && fd < 3 && g_closedAtStart[fd] ? -1 : fd; }
+
 void useBinaryMode(int) noexcept {}
 
 }  // namespace detagger::descriptor

@@ -100,6 +100,12 @@ bool regularFileRemaining(int fd, unsigned long long& remaining, unsigned long l
     return true;
 }
 
+// The runtime gives a program without a standard handle no descriptor
+// that a later open could take over.
+void openClosedStandardStreams() noexcept {}
+
+int standardStream(int fd) noexcept { return fd; }
+
 void useBinaryMode(int fd) noexcept { ::_setmode(fd, _O_BINARY); }
 
 }  // namespace detagger::descriptor
