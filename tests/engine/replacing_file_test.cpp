@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -45,11 +46,19 @@ TEST_F(ReplacingFile, SinkDestroyedUnclosedLeavesTheTargetAsItWas) {
     EXPECT_EQ(entries(), std::vector<std::string>{"earlier.txt"});
 }
 
-TEST_F(ReplacingFile, InterruptCleanupRemovesTheTemporaryFile) {
-    const std::string out = writeFile("out.txt", "earlier");
+// The cleanup is the last thing an interrupted process does (no sink may
+// create a file after it), so it runs in a child of its own.
+[[noreturn]] void cleanUpMidWrite(const std::string& out) {
     auto sink = openReplacingFileSink(out);
-    write(*sink, "cut off");
+    sink->write("cut off", 7);
     removeUnfinishedFiles();
+    std::_Exit(unfinishedFilesRemoved() ? 0 : 1);
+}
+
+TEST_F(ReplacingFile, InterruptCleanupRemovesTheTemporaryFile) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string out = writeFile("out.txt", "earlier");
+    EXPECT_EXIT(cleanUpMidWrite(out), ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(entries(), std::vector<std::string>{"out.txt"});
     EXPECT_EQ(readFile(out), "earlier");
 }
