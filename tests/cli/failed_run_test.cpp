@@ -253,7 +253,7 @@ TEST_F(FailedRun, InputCutShortDuringTheRunNeverKillsTheProgram) {
 // With room for no thread beyond the first (ulimit -u), either form
 // converts on fewer threads, down to the calling one: same text, exit 0.
 TEST_F(FailedRun, ThreadsThatCannotStartMeanFewerThreads) {
-    const Runner runner = unprivilegedRunner();
+    const Runner runner = userOfItsOwn();
     std::string document;
     while (document.size() < (std::size_t{8} << 20)) {
         document += "<p class=\"x\">Some text &amp; more</p>\n";

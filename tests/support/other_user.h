@@ -30,6 +30,17 @@ inline Runner unprivilegedRunner() {
     return {"setpriv --reuid=65534 --regid=65534 --clear-groups -- ", kNobody, kNoGroup, true};
 }
 
+// A user of its own for this process: limits counted per user (ulimit -u)
+// then count this test's program alone. Needs no entry in the user list.
+inline Runner userOfItsOwn() {
+    if (::geteuid() != 0) {
+        return unprivilegedRunner();
+    }
+    const auto id = static_cast<uid_t>(40000 + ::getpid() % 20000);
+    const std::string number = std::to_string(id);
+    return {"setpriv --reuid=" + number + " --regid=" + number + " --clear-groups -- ", id, id, true};
+}
+
 inline bool canDropPrivileges() {
     return ::geteuid() != 0 || std::filesystem::exists("/usr/bin/setpriv") || std::filesystem::exists("/bin/setpriv");
 }
