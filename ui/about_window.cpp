@@ -49,13 +49,13 @@ AboutWindow::AboutWindow(QWidget* parent)
 
     setGeometry(pixels(window::kForm3.client));
     setFixedSize(px(window::kForm3.client.width), px(window::kForm3.client.height));
+    keepInView(*this);
 }
 
 QString AboutWindow::creditLine() { return text(window::kCreditLine); }
 
 void AboutWindow::showAbout() {
     show();
-    moveIntoView(*this);
     raise();
     activateWindow();
     m_command1->setFocus();

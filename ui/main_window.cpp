@@ -133,6 +133,7 @@ MainWindow::MainWindow(platform::Dialogs& dialogs, QWidget* parent)
     buildControls();
     setGeometry(pixels(window::kForm1.client));
     setFixedSize(px(window::kForm1.client.width), px(window::kForm1.client.height));
+    keepInView(*this);
 }
 
 MainWindow::~MainWindow() { delete m_about; }
@@ -331,11 +332,6 @@ void MainWindow::showInformation() {
         connect(m_about, &AboutWindow::closed, this, &QWidget::show);
     }
     m_about->showAbout();
-}
-
-void MainWindow::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    moveIntoView(*this);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -50,8 +50,6 @@ signals:
     void programEnded();
 
 protected:
-    // Each showing keeps the window on its screen.
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

@@ -12,4 +12,9 @@ namespace ui {
 // Moves the top-level `window` into the available area of its screen.
 void moveIntoView(QWidget& window);
 
+// Moves `window` into view each time it is shown: at once, with its frame
+// as far as it is known then, and again when it is first painted, by which
+// time a window manager has put its title bar and border around it.
+void keepInView(QWidget& window);
+
 }  // namespace ui
