@@ -10,7 +10,7 @@ set -euo pipefail
 run_packages=(g++ cmake make qt6-base-dev)
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool x11-utils
+  xvfb xauth xdotool x11-utils openbox
   e2fsprogs mandoc acl attr
   dpkg-dev desktop-file-utils appstream lintian
 )
