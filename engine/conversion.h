@@ -24,7 +24,8 @@ struct EngineOptions {
     unsigned threads = 0;
     Kernel kernel = bestKernel();
     // Piece of input that one thread converts at a time; 0 means the
-    // default. Inputs smaller than a few chunks are converted sequentially.
+    // default. An input of known size below two chunks is converted
+    // sequentially.
     std::size_t chunkSize = 0;
     // How entities and numeric references are written.
     OutputEncoding encoding = OutputEncoding::Windows1252;

@@ -25,14 +25,11 @@ ConversionState ChunkRing::run(ByteSink& output) {
     if (!m_reader.positioned()) {
         // A stream shows its size only as it is read: its first chunk is
         // read here, and one that ends within it starts no thread.
-        Slot& first = m_slots[0];
-        first.status = Slot::Status::Claimed;
-        m_nextChunk = 1;
-        if (fill(first)) {
-            m_lastChunk = 0;
+        std::unique_lock lock(m_mutex);
+        convertNext(lock);
+        if (m_lastChunk == 0) {
             workers = 0;
         }
-        first.status = Slot::Status::Done;
     }
     m_workers.reserve(workers);
     // A thread the system cannot start means one thread fewer; with none,
@@ -46,46 +43,45 @@ ConversionState ChunkRing::run(ByteSink& output) {
     return writeInOrder(output);
 }
 
-bool ChunkRing::fill(Slot& slot) {
+void ChunkRing::convertNext(std::unique_lock<std::mutex>& lock) {
+    const std::uint64_t number = m_nextChunk++;
+    Slot& claimed = slot(number);
+    claimed.number = number;
+    claimed.status = Slot::Status::Claimed;
+    claimed.error = nullptr;
+    lock.unlock();
+
     try {
-        slot.length = m_reader.read(slot.number, slot.input.data());
-        const ChunkStart start = slot.number == 0 ? ChunkStart::OfInput : ChunkStart::Guessed;
-        slot.guess = guessChunk({slot.input.data(), slot.length}, start, slot.output.data(), m_convert, m_rules);
+        claimed.length = m_reader.read(number, claimed.input.data());
+        const ChunkStart start = number == 0 ? ChunkStart::OfInput : ChunkStart::Guessed;
+        claimed.guess = guessChunk({claimed.input.data(), claimed.length}, start, claimed.output.data(), m_convert,
+                                   m_rules);
     } catch (...) {
-        slot.error = std::current_exception();
+        claimed.error = std::current_exception();
     }
-    return slot.error || slot.length < m_reader.chunkSize();
+
+    lock.lock();
+    const bool ends = (claimed.error || claimed.length < m_reader.chunkSize()) && number < m_lastChunk;
+    if (ends) {
+        m_lastChunk = number;
+    }
+    claimed.status = Slot::Status::Done;
+    m_chunkDone.notify_one();
+    if (ends) {
+        m_slotFree.notify_all();  // no more chunks to claim
+    }
 }
 
 void ChunkRing::work() {
+    std::unique_lock lock(m_mutex);
     for (;;) {
-        std::unique_lock lock(m_mutex);
         m_slotFree.wait(lock, [&] {
             return m_stopping || m_nextChunk > m_lastChunk || slot(m_nextChunk).status == Slot::Status::Free;
         });
         if (m_stopping || m_nextChunk > m_lastChunk) {
             return;
         }
-        const std::uint64_t number = m_nextChunk++;
-        Slot& claimed = slot(number);
-        claimed.number = number;
-        claimed.status = Slot::Status::Claimed;
-        claimed.error = nullptr;
-        lock.unlock();
-
-        const bool last = fill(claimed);
-
-        lock.lock();
-        const bool ends = last && number < m_lastChunk;
-        if (ends) {
-            m_lastChunk = number;
-        }
-        claimed.status = Slot::Status::Done;
-        lock.unlock();
-        m_chunkDone.notify_one();
-        if (ends) {
-            m_slotFree.notify_all();  // no more chunks to claim
-        }
+        convertNext(lock);
     }
 }
 
@@ -93,15 +89,11 @@ ConversionState ChunkRing::writeInOrder(ByteSink& output) {
     ConversionState state;
     for (std::uint64_t number = 0;; ++number) {
         Slot& next = slot(number);
-        if (m_workers.empty() && next.status == Slot::Status::Free) {
-            next.number = number;
-            next.error = nullptr;
-            m_nextChunk = number + 1;
-            fill(next);
-            next.status = Slot::Status::Done;
-        }
         {
             std::unique_lock lock(m_mutex);
+            if (m_workers.empty() && next.status == Slot::Status::Free) {
+                convertNext(lock);  // no worker runs: the chunks are converted here
+            }
             m_chunkDone.wait(lock, [&] { return next.status == Slot::Status::Done; });
         }
         if (next.error) {

@@ -4,7 +4,9 @@
 // guess (chunk_guess.h); the calling thread takes the chunks in order,
 // resolves each from the state the one before it ended in, writes it and
 // frees its slot. The output is written while later chunks are converted,
-// and the memory is the same whatever the input's size.
+// and the memory is the same whatever the input's size. Where no worker
+// runs (a stream that ends within its first chunk needs none), the calling
+// thread converts the chunks itself.
 #pragma once
 
 #include <condition_variable>
@@ -56,8 +58,10 @@ private:
     };
 
     Slot& slot(std::uint64_t number) { return m_slots[number % m_slots.size()]; }
-    // Reads and guesses the slot's chunk; true when no chunk follows it.
-    bool fill(Slot& slot);
+    // Called with the lock held and the next chunk's slot free: claims it,
+    // reads the chunk and converts it on its guess with the lock released,
+    // then marks it done (the last one, when no chunk follows it).
+    void convertNext(std::unique_lock<std::mutex>& lock);
     void work();
     ConversionState writeInOrder(ByteSink& output);
     void stop();
