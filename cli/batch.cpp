@@ -25,6 +25,7 @@
 #include "document.h"
 #include "parallel_conversion.h"
 #include "io/file_identity.h"
+#include "io/folder.h"
 #include "reporter.h"
 #include "io/utf8_path.h"
 
@@ -67,10 +68,16 @@ std::optional<FileIdentity> identityOf(const fs::path& path) {
     return std::nullopt;
 }
 
+// The jobs of a batch. A folder is walked through the names it holds,
+// each looked up relative to the open folder above it: the mirrored path
+// below DIR is made of those names (a linked subfolder's pages go to
+// DIR/link/...), never of where links resolve to, and no path grows too
+// long to open.
 class Planner {
 public:
     Planner(const Options& options, Reporter& reporter)
-        : m_options(options), m_reporter(reporter), m_folder(detagger::filePath(options.folder)) {}
+        : m_options(options), m_reporter(reporter), m_folder(detagger::filePath(options.folder)),
+          m_output(identityOf(m_folder)) {}
 
     std::vector<Job> plan() {
         for (const std::string& input : m_options.inputs) {
@@ -81,15 +88,16 @@ public:
 
 private:
     void addInput(const fs::path& input) {
-        std::error_code error;
-        const fs::file_status status = fs::status(input, error);
-        if (error || !fs::exists(status)) {
+        const std::optional<detagger::IdentifiedFile> file = detagger::identifyPath(name(input));
+        if (!file) {
+            std::error_code error;
+            static_cast<void>(fs::status(input, error));
             m_reporter.fail(detagger::ChannelError(
                 name(input), detagger::FileOperation::OpenForReading,
                 (error ? error : std::make_error_code(std::errc::no_such_file_or_directory)).message()));
             return;
         }
-        if (!fs::is_directory(status)) {
+        if (file->kind != detagger::FileKind::Folder) {
             addFile(input, textFor(m_folder, input));
             return;
         }
@@ -97,54 +105,59 @@ private:
             m_reporter.fail(name(input) + ": is a folder; -r converts the pages in it");
             return;
         }
-        if (fs::equivalent(input, m_folder, error)) {
+        if (file->identity == m_output) {
             m_reporter.fail(name(input) + ": is the output folder " + name(m_folder));
             return;
         }
-        walk(input, input);
+        std::string failure;
+        if (const std::unique_ptr<detagger::Folder> folder = detagger::Folder::open(name(input), failure)) {
+            walk(*folder, input, m_folder);
+        } else {
+            m_reporter.fail("cannot read the folder " + name(input) + ": " + failure);
+        }
     }
 
-    // Every page below `folder`, each folder visited once however links
-    // lead back to it. The output folder is never read, should it lie
-    // inside the tree.
-    void walk(const fs::path& root, const fs::path& folder) {
-        const std::optional<FileIdentity> id = identityOf(folder);
-        if (id && !m_visited.insert(*id).second) {
+    // Every page below `folder` (shown as `path`), its texts into `mirror`;
+    // each folder visited once however links lead back to it. The output
+    // folder is never read, should it lie inside the tree.
+    void walk(const detagger::Folder& folder, const fs::path& path, const fs::path& mirror) {
+        if (!m_visited.insert(folder.identity()).second || folder.identity() == m_output) {
             return;
         }
-        std::error_code error;
-        if (id && identityOf(m_folder) == id) {
-            return;
-        }
-        fs::directory_iterator entries(folder, error);
-        if (error) {
-            m_reporter.fail("cannot read the folder " + name(folder) + ": " + error.message());
-            return;
-        }
-        std::vector<fs::path> pages;
-        std::vector<fs::path> folders;
-        for (; entries != fs::directory_iterator(); entries.increment(error)) {
-            const fs::path path = entries->path();
-            std::error_code kind;
-            if (fs::is_directory(entries->status(kind))) {
-                folders.push_back(path);
-            } else if (isPage(path)) {
-                pages.push_back(path);
-            }
-        }
-        if (error) {
-            m_reporter.fail("cannot read the folder " + name(folder) + ": " + error.message());
+        std::string failure;
+        std::vector<detagger::FolderEntry> entries = folder.entries(failure);
+        if (!failure.empty()) {
+            m_reporter.fail("cannot read the folder " + name(path) + ": " + failure);
         }
         // Sorted, so that a batch reports and converts in the same order on
         // every run.
-        std::sort(pages.begin(), pages.end());
-        std::sort(folders.begin(), folders.end());
-        const fs::path mirror = m_folder / fs::relative(folder, root, error);
-        for (const fs::path& page : pages) {
-            addFile(page, textFor(error ? m_folder : mirror, page));
+        std::sort(entries.begin(), entries.end(),
+                  [](const detagger::FolderEntry& a, const detagger::FolderEntry& b) { return a.name < b.name; });
+        std::vector<const detagger::FolderEntry*> folders;
+        for (const detagger::FolderEntry& entry : entries) {
+            const fs::path entryPath = path / detagger::filePath(entry.name);
+            if (entry.failure.empty() && entry.kind == detagger::FileKind::Folder) {
+                folders.push_back(&entry);
+            } else if (!isPage(entryPath)) {
+                continue;
+            } else if (!entry.failure.empty()) {
+                m_reporter.fail(detagger::ChannelError(name(entryPath), detagger::FileOperation::OpenForReading,
+                                                       entry.failure));
+            } else if (entry.kind == detagger::FileKind::Regular) {
+                addFile(entryPath, textFor(mirror, entryPath));
+            } else {
+                // Opening a FIFO would wait for a writer, a device could
+                // read forever: only regular files are pages.
+                m_reporter.fail(name(entryPath) + ": is " + entry.what + ", not a file; skipped");
+            }
         }
-        for (const fs::path& sub : folders) {
-            walk(root, sub);
+        for (const detagger::FolderEntry* entry : folders) {
+            const fs::path subPath = path / detagger::filePath(entry->name);
+            if (const std::unique_ptr<detagger::Folder> sub = folder.openIn(entry->name, failure)) {
+                walk(*sub, subPath, mirror / detagger::filePath(entry->name));
+            } else {
+                m_reporter.fail("cannot read the folder " + name(subPath) + ": " + failure);
+            }
         }
     }
 
@@ -158,6 +171,7 @@ private:
     const Options& m_options;
     Reporter& m_reporter;
     const fs::path m_folder;
+    const std::optional<FileIdentity> m_output;
     std::vector<Job> m_jobs;
     std::set<FileIdentity> m_visited;
 };
@@ -233,11 +247,9 @@ private:
 
     void convert(const Job& job) {
         try {
-            std::error_code error;
-            fs::create_directories(job.output.parent_path(), error);
-            if (error) {
-                m_reporter.fail("cannot create the folder " + name(job.output.parent_path()) + ": " +
-                                error.message());
+            const fs::path folder = job.output.parent_path();
+            if (const std::string failure = detagger::makeFolders(name(folder)); !failure.empty()) {
+                m_reporter.fail("cannot create the folder " + name(folder) + ": " + failure);
                 return;
             }
             // One thread per file: the files themselves keep every
@@ -290,11 +302,8 @@ void convertBatch(const Options& options, Reporter& reporter) {
     if (!checkPlan(jobs, reporter)) {
         return;
     }
-    std::error_code error;
-    fs::create_directories(detagger::filePath(options.folder), error);
-    if (error || !fs::is_directory(detagger::filePath(options.folder))) {
-        reporter.fail("cannot create the folder " + options.folder + ": " +
-                      (error ? error.message() : std::make_error_code(std::errc::not_a_directory).message()));
+    if (const std::string failure = detagger::makeFolders(options.folder); !failure.empty()) {
+        reporter.fail("cannot create the folder " + options.folder + ": " + failure);
         return;
     }
     if (!jobs.empty()) {

@@ -15,7 +15,9 @@
 #include <random>
 #include <thread>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #ifndef _WIN32
@@ -129,6 +131,116 @@ TEST_F(Batch, ExistingTextsAreReplacedAndManyFilesRunAtOnce) {
     EXPECT_EQ(readFile(path("out/one.txt")), kHeader + "one");
     EXPECT_EQ(readFile(path("out/p39.txt")), kHeader + "39");
     EXPECT_EQ(texts("out").size(), 41u);
+}
+
+// A linked subfolder, by a relative and by an absolute link, gives texts
+// below DIR under the link's own name; the folders linked to keep theirs.
+TEST_F(Batch, LinkedSubfoldersAreMirroredUnderTheirNames) {
+    fs::create_directories(m_root / "elsewhere");
+    fs::create_directories(m_root / "faraway");
+    writeFile("elsewhere/ext.htm", "<b>ext</b>");
+    writeFile("elsewhere/ext.txt", "keep");
+    writeFile("faraway/far.htm", "far");
+    fs::create_directory_symlink("../elsewhere", m_root / "site/link");
+    fs::create_directory_symlink(m_root / "faraway", m_root / "site/abs");
+    const CliRun r = run("-r -d " + path("out") + " " + path("site"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(texts("out"), (std::vector<std::string>{"a.txt=a", "abs/far.txt=far", "link/ext.txt=ext",
+                                                      "sub/B.txt=b&", "sub/deeper/c.page.txt=c"}));
+    EXPECT_EQ(readFile(path("elsewhere/ext.txt")), "keep");
+    EXPECT_EQ(entries("faraway"), std::vector<std::string>{"far.htm"});
+}
+
+// A FIFO, a socket or a device with a page's name is reported and passed
+// over, never opened (a FIFO would wait for a writer forever).
+TEST_F(Batch, OnlyRegularFilesArePages) {
+    ASSERT_EQ(::mkfifo(path("site/sub/b.htm").c_str(), 0644), 0);
+    fs::create_symlink("/dev/zero", m_root / "site/zero.html");
+    const std::string command = "timeout 20 " + std::string(DETAGGER_CLI) + " -r -d " + path("out") + " " +
+                                path("site") + " 2>" + path("err.txt");
+    const int raw = std::system(command.c_str());
+    const std::string err = readFile(path("err.txt"));
+    fs::remove(path("err.txt"));
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << raw << ": " << err;
+    EXPECT_EQ(err, "detagger-cli: " + path("site/zero.html") + ": is a device, not a file; skipped\n"
+                   "detagger-cli: " + path("site/sub/b.htm") + ": is a FIFO, not a file; skipped\n");
+    EXPECT_EQ(texts("out"), (std::vector<std::string>{"a.txt=a", "sub/B.txt=b&", "sub/deeper/c.page.txt=c"}));
+}
+
+// DIR spelled as the current folder, whichever way.
+class CurrentFolderSpellings : public Batch, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CurrentFolderSpellings, AreTheFolderItself) {
+    fs::create_directories(m_root / "out/sub");
+    const std::string command = "cd " + path("out") + " && " + DETAGGER_CLI + " -d " + GetParam() + " ../one.htm 2>" +
+                                path("err.txt");
+    const int raw = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << readFile(path("err.txt"));
+    EXPECT_EQ(readFile(path("out/one.txt")), kHeader + "one");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CurrentFolderSpellings, ::testing::Values(".", "./", "sub/..", "./sub/../"),
+                         [](const ::testing::TestParamInfo<const char*>& row) {
+                             return std::string(row.index == 0 ? "Dot" : row.index == 1 ? "DotSlash"
+                                                : row.index == 2 ? "SubfolderDotDot" : "DotSubfolderDotDotSlash");
+                         });
+
+// The regular files below `folder`, counted through open folders, as no
+// path longer than PATH_MAX can be opened whole.
+int countFiles(int folder) {
+    int count = 0;
+    DIR* listing = ::fdopendir(::openat(folder, ".", O_RDONLY | O_DIRECTORY));
+    if (listing == nullptr) {
+        return -1000;
+    }
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") {
+            continue;
+        }
+        struct stat info {};
+        ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW);
+        if (S_ISDIR(info.st_mode)) {
+            const int sub = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY);
+            count += countFiles(sub);
+            ::close(sub);
+        } else if (S_ISREG(info.st_mode)) {
+            ++count;
+        }
+    }
+    ::closedir(listing);
+    return count;
+}
+
+// Pages at six depths, the deepest two below paths longer than PATH_MAX:
+// every one converted, into a mirror as deep.
+TEST_F(Batch, PagesBelowPathsLongerThanPathMaxAreConverted) {
+    fs::create_directory(m_root / "deep");
+    int at = ::open(path("deep").c_str(), O_RDONLY | O_DIRECTORY);
+    const std::string level(200, 'd');
+    for (int depth = 0; depth < 36; ++depth) {
+        if (depth % 6 == 0) {
+            const int page = ::openat(at, "p.htm", O_WRONLY | O_CREAT, 0644);
+            ASSERT_EQ(::write(page, "<b>deep</b>", 11), 11);
+            ::close(page);
+        }
+        ASSERT_EQ(::mkdirat(at, level.c_str(), 0755), 0);
+        const int next = ::openat(at, level.c_str(), O_RDONLY | O_DIRECTORY);
+        ::close(at);
+        at = next;
+    }
+    ::close(at);
+    const CliRun r = run("-r -d " + path("out") + " " + path("deep"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const int out = ::open(path("out").c_str(), O_RDONLY | O_DIRECTORY);
+    EXPECT_EQ(countFiles(out), 6);
+    ::close(out);
+    // Cleaning up needs the same care.
+    ASSERT_EQ(std::system(("cd " + path("deep") + " && rm -rf " + level + " && cd " + path("out") + " && rm -rf " +
+                           level).c_str()),
+              0);
 }
 
 // A batch interrupted at random moments, many files in flight: whatever

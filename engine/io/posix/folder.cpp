@@ -1,0 +1,131 @@
+// Folders by descriptor: openat, fdopendir and fstatat relative to the
+// folder opened, mkdirat a folder at a time.
+#include "io/folder.h"
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace detagger {
+
+namespace {
+
+std::string reason(int error) { return std::strerror(error); }
+
+class PosixFolder final : public Folder {
+public:
+    PosixFolder(int fd, const struct stat& info)
+        : m_fd(fd), m_identity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)} {}
+    ~PosixFolder() override { ::close(m_fd); }
+    PosixFolder(const PosixFolder&) = delete;
+    PosixFolder& operator=(const PosixFolder&) = delete;
+
+    static std::unique_ptr<Folder> openAt(int at, const char* name, std::string& failure) {
+        int fd;
+        do {
+            fd = ::openat(at, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        } while (fd < 0 && errno == EINTR);
+        struct stat info {};
+        if (fd < 0 || ::fstat(fd, &info) != 0) {
+            failure = reason(errno);
+            if (fd >= 0) {
+                ::close(fd);
+            }
+            return nullptr;
+        }
+        return std::make_unique<PosixFolder>(fd, info);
+    }
+
+    std::unique_ptr<Folder> openIn(const std::string& name, std::string& failure) const override {
+        return openAt(m_fd, name.c_str(), failure);
+    }
+
+    FileIdentity identity() const override { return m_identity; }
+
+    std::vector<FolderEntry> entries(std::string& failure) const override {
+        std::vector<FolderEntry> found;
+        // The listing reads through a descriptor of its own, from the start.
+        const int listing = ::openat(m_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        DIR* folder = listing >= 0 ? ::fdopendir(listing) : nullptr;
+        if (folder == nullptr) {
+            failure = reason(errno);
+            if (listing >= 0) {
+                ::close(listing);
+            }
+            return found;
+        }
+        for (;;) {
+            errno = 0;
+            const dirent* entry = ::readdir(folder);
+            if (entry == nullptr) {
+                if (errno != 0) {
+                    failure = reason(errno);
+                }
+                break;
+            }
+            if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) {
+                continue;
+            }
+            FolderEntry item;
+            item.name = entry->d_name;
+            struct stat info {};
+            if (::fstatat(m_fd, entry->d_name, &info, 0) != 0) {
+                item.failure = reason(errno);
+            } else if (S_ISREG(info.st_mode)) {
+                item.kind = FileKind::Regular;
+            } else if (S_ISDIR(info.st_mode)) {
+                item.kind = FileKind::Folder;
+            } else {
+                item.what = S_ISFIFO(info.st_mode) ? "a FIFO" : S_ISSOCK(info.st_mode) ? "a socket" : "a device";
+            }
+            found.push_back(std::move(item));
+        }
+        ::closedir(folder);
+        return found;
+    }
+
+private:
+    int m_fd;
+    FileIdentity m_identity;
+};
+
+}  // namespace
+
+std::unique_ptr<Folder> Folder::open(const std::string& path, std::string& failure) {
+    return PosixFolder::openAt(AT_FDCWD, path.empty() ? "." : path.c_str(), failure);
+}
+
+std::string makeFolders(const std::string& path) {
+    int current = ::open(!path.empty() && path[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (current < 0) {
+        return reason(errno);
+    }
+    std::size_t start = 0;
+    while (start < path.size()) {
+        const std::size_t slash = path.find('/', start);
+        const std::size_t end = slash == std::string::npos ? path.size() : slash;
+        if (end > start) {
+            const std::string component = path.substr(start, end - start);
+            if (::mkdirat(current, component.c_str(), 0777) != 0 && errno != EEXIST) {
+                const int error = errno;
+                ::close(current);
+                return reason(error);
+            }
+            const int next = ::openat(current, component.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            const int error = errno;
+            ::close(current);
+            if (next < 0) {
+                return reason(error);
+            }
+            current = next;
+        }
+        start = end + 1;
+    }
+    ::close(current);
+    return {};
+}
+
+}  // namespace detagger
