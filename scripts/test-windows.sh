@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(g++-mingw-w64-x86-64 wine wine64 libgtest-dev cmake make xvfb xdotool x11-utils)
+packages=(g++-mingw-w64-x86-64 wine wine64 libgtest-dev cmake make xvfb xdotool x11-utils nsis)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -112,8 +112,10 @@ else
   fail "usage error (status $status): $(cat "$work/err.txt")"
 fi
 
-echo "-- the window under wine"
-bash tests/windows/drive-window.sh build-windows "$work" || failures=$((failures + 1))
+echo "-- the window and the installer under wine"
+bash scripts/package-windows.sh > "$work/package.log" 2>&1 || { cat "$work/package.log"; fail "packages not built"; }
+setup=$(sed -n 's/^package-windows: \(.*setup\.exe\)$/\1/p' "$work/package.log")
+bash tests/windows/drive-window.sh build-windows "$work" "$setup" || failures=$((failures + 1))
 
 if [ "$failures" -eq 0 ]; then
   echo "test-windows: all passed"

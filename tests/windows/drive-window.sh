@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
-# drive-window.sh BUILD WORK - drives detagger.exe under wine on a virtual
+# drive-window.sh BUILD WORK [SETUP] - drives detagger.exe under wine on a virtual
 # display, as a user would, and reads what the user sees from outside: the
 # windows' titles and geometry from the X server, the output files, and
 # the controls' texts, rectangles and states through the Win32 API
 # (window-spy.exe, a window spy built with the tests). Expected values are
 # typed here from what the windows must show, never read from the program.
-# Called by scripts/test-windows.sh with WINEPREFIX set; prints one line per
-# check and exits 1 when any failed. Skips (exit 0) where no display can be
-# had.
+# With SETUP, the installer too: a silent install, the installed window
+# started from where the Start-menu entry points, a silent uninstall that
+# leaves nothing behind. Called by scripts/test-windows.sh with WINEPREFIX
+# set; prints one line per check and exits 1 when any failed. Skips (exit
+# 0) where no display can be had.
 set -uo pipefail
 build=$1
 work=$2
+setup=${3:-}
 exe=$build/cli/detagger.exe
 cli=$build/cli/detagger-cli.exe
 spyexe=$build/tests/windows/window-spy.exe
@@ -255,6 +258,62 @@ else
 fi
 [ -f "$out" ] && cmp -s "$out" "$work/window/cli.txt" && pass "output intact after the end" ||
   fail "output changed at the end"
+
+# The installer, silent both ways. What it leaves is read from the prefix's
+# drive and registry; the program's own files are compared byte for byte.
+if [ -n "$setup" ]; then
+  drive="$WINEPREFIX/drive_c"
+  files() { (cd "$drive" && find . -path ./windows -prune -o -print | sort); }
+  key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Detagger'
+  files > "$work/before-install.txt"
+  wine "$setup" /S > /dev/null 2>&1
+  installed="$drive/Program Files/Detagger"
+  link="$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/Detagger.lnk"
+  if cmp -s "$installed/detagger.exe" "$build/packages/Detagger/detagger.exe" &&
+     cmp -s "$installed/detagger-cli.exe" "$build/packages/Detagger/detagger-cli.exe" && [ -f "$installed/README.txt" ]; then
+    pass "installed into Program Files\\Detagger"
+  else
+    fail "installed files: $(ls "$installed" 2>&1 | tr '\n' ' ')"
+  fi
+  [ -f "$link" ] && grep -qa 'detagger.exe' "$link" && pass "Start-menu entry" || fail "no Start-menu entry"
+  wine reg query "$key" /v DisplayVersion 2>/dev/null | grep -q '2\.00\.0005' &&
+    pass "listed among installed programs" || fail "not listed among installed programs"
+  wine 'C:\Program Files\Detagger\detagger.exe' > "$work/window.log" 2>&1 &
+  app=$!
+  if spy wait Detagger 30 DetaggerForm1; then
+    pass "installed window starts"
+    click $(centre Command5)
+    spy wait Detagger 10 '#32770' > /dev/null
+    xdotool key alt+y
+    for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+  else
+    fail "installed window did not start"
+  fi
+  kill "$app" 2>/dev/null
+  app=
+  wine 'C:\Program Files\Detagger\uninstall.exe' /S > /dev/null 2>&1
+  # The uninstaller goes on in a copy of itself in the temporary folder,
+  # which the system removes at the next start, as for any program that
+  # cannot delete itself: wait for the copy to end, restart, then compare.
+  for _ in $(seq 100); do
+    [ ! -e "$installed" ] && ! wine reg query "$key" > /dev/null 2>&1 && ! pgrep -f '~nsu' > /dev/null && break
+    sleep 0.1
+  done
+  wineserver -k 2>/dev/null
+  wineserver -w 2>/dev/null
+  wineboot -r > /dev/null 2>&1
+  wineserver -k 2>/dev/null
+  wineserver -w 2>/dev/null
+  files > "$work/after-uninstall.txt"
+  left=$(comm -13 "$work/before-install.txt" "$work/after-uninstall.txt" | grep -v '^\./users/[^/]*/Temp/~nsu[0-9]*\.tmp$')
+  temp=$(comm -13 "$work/before-install.txt" "$work/after-uninstall.txt" | grep '^\./users/[^/]*/Temp/~nsu' || true)
+  note=
+  [ -z "$temp" ] || note=" (the uninstaller copy's empty folder $temp stays)"
+  [ -z "$left" ] && pass "uninstall leaves no file$note" ||
+    fail "left after uninstall: $(tr '\n' ' ' <<< "$left")"
+  wine reg query "$key" > /dev/null 2>&1 && fail "registry key left after uninstall" ||
+    pass "uninstall removes its registry key"
+fi
 
 # At 144 dots per inch every twip value scales by half as much again
 # (twips x 144 / 1440, rounded).

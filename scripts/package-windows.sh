@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# package-windows.sh - the Windows packages, built on Debian: cross-builds
+# detagger.exe and detagger-cli.exe (as scripts/test-windows.sh does, into
+# build-windows/) and writes into build-windows/packages/
+#   detagger-VERSION-windows-x64.zip   the portable program: both programs
+#                                      and the README as text, in a folder
+#   detagger-VERSION-setup.exe         the installer (NSIS): Start-menu
+#                                      entry, uninstaller; /S runs silently
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(g++-mingw-w64-x86-64 nsis cmake make)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  "${sudo[@]}" apt-get update -q
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+if [ ! -f build-windows/CMakeCache.txt ]; then
+  cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DDETAGGER_BUILD_GUI=OFF \
+    -DDETAGGER_BUILD_BENCH=OFF -DDETAGGER_BUILD_TESTS=OFF > /dev/null
+fi
+cmake --build build-windows -j "$(nproc)" --target detagger_win32 detagger-cli
+
+version=$(sed -n 's/.*kVersion = "\(.*\)";/\1/p' build-windows/generated/detagger_version.h)
+version4=$(sed -n 's/^project(Detagger VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+out=build-windows/packages
+stage=$out/Detagger
+rm -rf "$out"
+mkdir -p "$stage"
+for program in detagger detagger-cli; do
+  x86_64-w64-mingw32-strip -o "$stage/$program.exe" "build-windows/cli/$program.exe"
+done
+# The README as a text file with the line ends Windows' editors expect.
+sed 's/$/\r/' README.md > "$stage/README.txt"
+
+zip="$out/detagger-$version-windows-x64.zip"
+(cd "$out" && cmake -E tar cf "$(basename "$zip")" --format=zip Detagger)
+setup="$out/detagger-$version-setup.exe"
+makensis -V2 -DVERSION="$version" -DVERSION4="$version4" -DSTAGE="$PWD/$stage" -DOUTFILE="$PWD/$setup" \
+  -DICON="$PWD/resources/detagger.ico" resources/windows/detagger.nsi
+echo "package-windows: $zip"
+echo "package-windows: $setup"
