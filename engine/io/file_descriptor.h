@@ -17,8 +17,11 @@ int open(const std::string& path, int flags, FileOperation operation);
 int tryOpen(const std::string& path, int flags) noexcept;
 // Reads at most `size` bytes; 0 only at the end of the input.
 std::size_t readSome(int fd, char* data, std::size_t size, const std::string& path);
-// Reads at most `size` bytes at `offset` without moving the position, where
-// the system has such a call (canReadAt() tells); 0 only past the end.
+// Reads at most `size` bytes at `offset`, where the system has such a call
+// (canReadAt() tells); 0 only past the end. Calls from several threads at
+// once are safe. The position for readSome() is unchanged on POSIX and
+// undefined afterwards on Windows: a file read by position is read by
+// position only.
 bool canReadAt() noexcept;
 std::size_t readSomeAt(int fd, char* data, std::size_t size, unsigned long long offset, const std::string& path);
 void writeAll(int fd, const char* data, std::size_t size, const std::string& path);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -195,6 +196,35 @@ TEST_F(ChannelFiles, FileWindowsStartOnAPageBoundary) {
         ++windows;
     }
     EXPECT_EQ(windows, 4u);
+}
+
+// The parallel run reads a file by position on every platform: pread
+// here, ReadFile with an offset on Windows. Reads out of order, across the
+// end and past it.
+TEST_F(ChannelFiles, FileIsReadByPositionOnEveryPlatform) {
+    std::string page;
+    for (int i = 0; i < 100000; ++i) {
+        page += static_cast<char>(i % 251);
+    }
+    const std::string in = writeFile("positioned.htm", page);
+    ConversionChannels channels;
+    channels.openInput(in);
+    ByteSource& input = channels.input();
+    ASSERT_TRUE(input.canReadAt());
+    struct Read {
+        std::uint64_t offset;
+        std::size_t size;
+        std::size_t expected;  // bytes the read gives
+    };
+    for (const Read read : {Read{70000, 5000, 5000}, Read{0, 1000, 1000}, Read{99990, 100, 10},
+                            Read{4097, 3, 3}, Read{100000, 10, 0}, Read{250000, 10, 0}}) {
+        std::string bytes(read.size, '\0');
+        const std::size_t got = input.readAt(read.offset, bytes.data(), bytes.size());
+        ASSERT_EQ(got, read.expected) << "at " << read.offset;
+        EXPECT_TRUE(bytes.compare(0, got, page, static_cast<std::size_t>(std::min<std::uint64_t>(read.offset, page.size())),
+                                  got) == 0)
+            << "at " << read.offset;
+    }
 }
 
 class PageRecordingSink final : public ByteSink {

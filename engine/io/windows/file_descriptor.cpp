@@ -1,11 +1,16 @@
 // The descriptor calls on Windows, through the C runtime's descriptors:
-// binary mode always, never inherited, names widened to UTF-16.
+// binary mode always, never inherited, names widened to UTF-16. Positioned
+// reads go to the system's handle under the descriptor, with the offset in
+// an OVERLAPPED structure.
 #include "io/file_descriptor.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
+#include <windows.h>
+
+#include <system_error>
 
 #include "io/channel_error.h"
 #include "io/utf8_path.h"
@@ -50,11 +55,31 @@ std::size_t readSome(int fd, char* data, std::size_t size, const std::string& pa
     }
 }
 
-// The runtime has no positioned read; the parallel engine then reads in order.
-bool canReadAt() noexcept { return false; }
+// The runtime has no positioned read; ReadFile on the descriptor's handle
+// takes the offset in an OVERLAPPED structure. The handle is synchronous, so
+// each call returns with its bytes, the system runs the calls of several
+// threads on one handle one after the other, and the handle's position
+// moves to the end of each read: callers that read by position read
+// nothing in order afterwards.
+bool canReadAt() noexcept { return true; }
 
-std::size_t readSomeAt(int, char*, std::size_t, unsigned long long, const std::string& path) {
-    throwSystemError(path, FileOperation::Reading, ENOSYS);
+std::size_t readSomeAt(int fd, char* data, std::size_t size, unsigned long long offset, const std::string& path) {
+    const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+    if (handle == INVALID_HANDLE_VALUE) {
+        throwSystemError(path, FileOperation::Reading, EBADF);
+    }
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD read = 0;
+    if (::ReadFile(handle, data, ioSize(size), &read, &at)) {
+        return read;
+    }
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_HANDLE_EOF) {
+        return 0;
+    }
+    throw ChannelError(path, FileOperation::Reading, std::system_category().message(static_cast<int>(error)));
 }
 
 void writeAll(int fd, const char* data, std::size_t size, const std::string& path) {
