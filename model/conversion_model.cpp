@@ -1,10 +1,13 @@
 #include "conversion_model.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <new>
 #include <system_error>
 
 #include "conversion.h"
+#include "io/file_identity.h"
 #include "io/file_stream.h"
 #include "io/same_file.h"
 #include "io/utf8_path.h"
@@ -25,6 +28,12 @@ Outcome outOfMemory(std::string path) {
     return outcome;
 }
 
+// True when `path` names no file now, or another than `opened`.
+bool namesAnother(const std::string& path, const std::optional<FileIdentity>& opened) {
+    const std::optional<IdentifiedFile> now = identifyPath(path);
+    return !opened || !now || now->identity != *opened;
+}
+
 }  // namespace
 
 Outcome ConversionModel::choose(FileRole role, const std::string& path) {
@@ -37,11 +46,13 @@ Outcome ConversionModel::choose(FileRole role, const std::string& path) {
     try {
         if (role == FileRole::Input) {
             auto source = openFileSource(path);
+            m_inputFile = source->identity();
             m_channels.attachInput(std::move(source));
             m_input = path;
         } else {
             auto sink = openFileSink(path, Durability::Synced);
             closeOutputQuietly();
+            m_outputFile = sink->identity();
             m_channels.attachOutput(std::move(sink));
             m_output = path;
         }
@@ -65,6 +76,9 @@ Outcome ConversionModel::convert(bool includeLinks, const EngineOptions& options
     if (m_output.empty()) {
         return Outcome::of(Outcome::Kind::MissingOutput);
     }
+    if (std::optional<Outcome> refused = followPaths()) {
+        return *refused;
+    }
     try {
         writeHeader(m_channels);
         convertText(m_channels, includeLinks, options);
@@ -75,7 +89,69 @@ Outcome ConversionModel::convert(bool includeLinks, const EngineOptions& options
     } catch (const std::bad_alloc&) {
         return failedRun(outOfMemory(m_input));
     }
+    if (std::optional<Outcome> moved = checkPathsAfterRun()) {
+        return *moved;
+    }
     return Outcome::converted(m_input, m_output);
+}
+
+void ConversionModel::openInputFile() {
+    auto source = openFileSource(m_input);
+    m_inputFile = source->identity();
+    m_channels.attachInput(std::move(source));
+}
+
+void ConversionModel::openOutputFile() {
+    auto sink = openFileSink(m_output, Durability::Synced);
+    m_outputFile = sink->identity();
+    m_channels.attachOutput(std::move(sink));
+}
+
+// The files opened at the choice may no longer be what their paths name:
+// an output removed (or its folder), or renamed over, would take the text
+// into a file no one can find; an input saved anew by rename would give
+// the text of the page as it was. Each is opened again by its path.
+std::optional<Outcome> ConversionModel::followPaths() {
+    const bool input = namesAnother(m_input, m_inputFile);
+    const bool output = namesAnother(m_output, m_outputFile);
+    if (!input && !output) {
+        return std::nullopt;
+    }
+    try {
+        if (input) {
+            openInputFile();
+        }
+        if (output) {
+            closeOutputQuietly();
+            openOutputFile();
+        }
+    } catch (const ChannelError& error) {
+        m_channels.closeInput();
+        closeOutputQuietly();
+        m_channelsSpent = true;
+        return failure(error, error.path());
+    }
+    if (sameFile(m_input, m_output)) {
+        m_channelsSpent = true;
+        return Outcome::refused(m_output, m_input);
+    }
+    return std::nullopt;
+}
+
+// Once more after the run, before it counts: a path that names another
+// file now was changed while the run read or wrote it.
+std::optional<Outcome> ConversionModel::checkPathsAfterRun() const {
+    if (namesAnother(m_output, m_outputFile)) {
+        const bool gone = !identifyPath(m_output);
+        return failure(ChannelError(m_output, FileOperation::Writing,
+                                    gone ? std::strerror(ENOENT) : "the file was replaced while it was written"),
+                       m_output);
+    }
+    if (namesAnother(m_input, m_inputFile)) {
+        return failure(ChannelError(m_input, FileOperation::Reading, "the file was replaced while it was read"),
+                       m_input);
+    }
+    return std::nullopt;
 }
 
 // Both files again from their start, unless one of them is missing (the
@@ -91,8 +167,8 @@ std::optional<Outcome> ConversionModel::reopen() {
         return Outcome::refused(m_output, m_input);
     }
     try {
-        m_channels.openInput(m_input);
-        m_channels.openOutput(m_output, Durability::Synced);
+        openInputFile();
+        openOutputFile();
     } catch (const ChannelError& error) {
         m_channels.closeInput();
         return failure(error, error.path());

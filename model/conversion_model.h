@@ -71,11 +71,15 @@ public:
 
     // One run. Once a run has completed or failed, both files are opened
     // afresh first, so that the input is read from its first byte and the
-    // output replaced. Then the checks (an input and an output chosen), the
-    // header, the text and the finishing steps. A run that fails after the
-    // output was written empties it again, so that no cut-off text passes
-    // for a conversion. Outputs are synchronised to the device before the
-    // run counts as converted.
+    // output replaced. A path that names another file than the one opened
+    // for it (the output removed or renamed over, the input saved anew by
+    // rename) is opened again by its path, which is what the user chose.
+    // Then the checks (an input and an output chosen), the header, the text
+    // and the finishing steps. A run that fails after the output was
+    // written empties it again, so that no cut-off text passes for a
+    // conversion. Outputs are synchronised to the device, and both paths
+    // must still name the files the run used, before it counts as
+    // converted.
     Outcome convert(bool includeLinks, const EngineOptions& options = {});
 
     // Closes both files, as at the end of the program.
@@ -86,12 +90,19 @@ public:
 
 private:
     std::optional<Outcome> reopen();
+    std::optional<Outcome> followPaths();
+    std::optional<Outcome> checkPathsAfterRun() const;
+    void openInputFile();
+    void openOutputFile();
     Outcome failedRun(Outcome outcome);
     void closeOutputQuietly() noexcept;
 
     ConversionChannels m_channels;
     std::string m_input;
     std::string m_output;
+    // The files opened for each role, to tell whether the paths still name them.
+    std::optional<FileIdentity> m_inputFile;
+    std::optional<FileIdentity> m_outputFile;
     bool m_hasConverted = false;
     // A run that failed leaves its channels closed; the next one re-opens.
     bool m_channelsSpent = false;

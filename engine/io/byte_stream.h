@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "io/file_identity.h"
+
 namespace detagger {
 
 class ByteSource {
@@ -50,6 +52,8 @@ public:
     virtual std::optional<std::uint64_t> sizeAtOpen() const { return std::nullopt; }
     // The name used in error messages.
     virtual const std::string& name() const = 0;
+    // The file the source reads, where it is one.
+    virtual std::optional<FileIdentity> identity() const { return std::nullopt; }
 };
 
 class ByteSink {
@@ -62,6 +66,8 @@ public:
     // destroyed without a successful close abandons its output.
     virtual void close() = 0;
     virtual const std::string& name() const = 0;
+    // The file the sink writes, where it is one.
+    virtual std::optional<FileIdentity> identity() const { return std::nullopt; }
 };
 
 }  // namespace detagger

@@ -21,6 +21,16 @@ namespace detagger {
 
 namespace {
 
+std::optional<FileIdentity> identityOf(int fd) {
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    if (const std::optional<IdentifiedFile> file = identifyDescriptor(fd); file && file->kind == FileKind::Regular) {
+        return file->identity;
+    }
+    return std::nullopt;
+}
+
 class FileSource final : public ByteSource {
 public:
     FileSource(int fd, std::string name, bool owned) : m_fd(fd), m_name(std::move(name)), m_owned(owned) {
@@ -79,6 +89,7 @@ public:
     }
     std::optional<std::uint64_t> sizeAtOpen() const override { return m_expected; }
     const std::string& name() const override { return m_name; }
+    std::optional<FileIdentity> identity() const override { return identityOf(m_fd); }
 
 private:
     // The system's size can be 0 for files it makes up on reading, so only
@@ -114,6 +125,8 @@ public:
     FileSink& operator=(const FileSink&) = delete;
 
     void write(const char* data, std::size_t size) override { descriptor::writeAll(m_fd, data, size, m_name); }
+
+    std::optional<FileIdentity> identity() const override { return identityOf(m_fd); }
 
     void close() override {
         if (m_fd < 0) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <ostream>
 #include <string>
 
 #include "conversion_model.h"
@@ -174,6 +176,68 @@ const FailedChoice kFailedChoices[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, FailedChoices, ::testing::ValuesIn(kFailedChoices),
                          [](const ::testing::TestParamInfo<FailedChoice>& row) { return std::string(row.param.name); });
+
+// Between the choice and Convert the paths may come to name other files:
+// the output removed, its folder removed or another file renamed over it,
+// the input saved anew by rename (as editors save) or removed. Convert
+// follows the paths the user chose, or says why it cannot; it never calls
+// a text converted that is not where the output path leads.
+struct MovedFile {
+    const char* name;
+    void (*move)(const fs::path& root);
+    Kind kind;
+    const char* text;        // Converted: the body the output path holds
+    FileOperation operation;  // Failed: what failed, on which role's path
+    FileRole role;
+};
+
+void PrintTo(const MovedFile& c, std::ostream* os) { *os << c.name; }
+
+void replaceByRename(const fs::path& target, const std::string& bytes) {
+    const fs::path fresh = target.parent_path() / "fresh.tmp";
+    std::ofstream(fresh, std::ios::binary) << bytes;
+    fs::rename(fresh, target);
+}
+
+const MovedFile kMovedFiles[] = {
+    {"OutputRemoved", [](const fs::path& root) { fs::remove(root / "sub/out.txt"); }, Kind::Converted, kBody,
+     FileOperation::Writing, FileRole::Output},
+    {"OutputRenamedOver", [](const fs::path& root) { replaceByRename(root / "sub/out.txt", "another file"); },
+     Kind::Converted, kBody, FileOperation::Writing, FileRole::Output},
+    {"OutputFolderRemoved", [](const fs::path& root) { fs::remove_all(root / "sub"); }, Kind::Failed, "",
+     FileOperation::OpenForWriting, FileRole::Output},
+    {"InputSavedAnewByRename", [](const fs::path& root) { replaceByRename(root / "in.htm", "<b>saved</b> again"); },
+     Kind::Converted, "saved again", FileOperation::Reading, FileRole::Input},
+    {"InputRemoved", [](const fs::path& root) { fs::remove(root / "in.htm"); }, Kind::Failed, "",
+     FileOperation::OpenForReading, FileRole::Input},
+};
+
+class MovedFiles : public Model, public ::testing::WithParamInterface<MovedFile> {};
+
+TEST_P(MovedFiles, AreFollowedByTheirPathsAtConvert) {
+    DETAGGER_POSIX_ONLY("removing and renaming over a file that is open");
+    const MovedFile& c = GetParam();
+    const std::string in = writeFile("in.htm", kPage);
+    fs::create_directory(m_root / "sub");
+    const std::string out = path("sub/out.txt");
+    ASSERT_EQ(model.choose(FileRole::Input, in).kind, Kind::Chosen);
+    ASSERT_EQ(model.choose(FileRole::Output, out).kind, Kind::Chosen);
+    c.move(m_root);
+    const Outcome outcome = model.convert(true);
+    ASSERT_EQ(outcome.kind, c.kind);
+    if (c.kind == Kind::Converted) {
+        EXPECT_EQ(readFile(out), kHeader + c.text);
+    } else {
+        ASSERT_TRUE(outcome.error);
+        EXPECT_EQ(outcome.error->path(), c.role == FileRole::Input ? in : out);
+        EXPECT_EQ(outcome.error->operation(), c.operation);
+        EXPECT_EQ(outcome.error->reason(), "No such file or directory");
+        EXPECT_FALSE(fs::exists(out) && fs::file_size(out) > 0) << "a text where no run completed";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MovedFiles, ::testing::ValuesIn(kMovedFiles),
+                         [](const ::testing::TestParamInfo<MovedFile>& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace detagger::testing
