@@ -34,7 +34,8 @@ void close(int fd, const std::string& path);
 // Closes with no report, for paths that already failed or are abandoned.
 void closeQuietly(int fd) noexcept;
 
-// True when the descriptor is open on a regular file; `remaining` is then
+// True when the descriptor is open on a regular file whose size the system
+// knows (not one that proc or sysfs make up as it is read); `remaining` is then
 // the number of bytes between its position and its end, as the system
 // reports its size at this moment, and the system is told that the file
 // will be read in order.

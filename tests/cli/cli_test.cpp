@@ -181,5 +181,26 @@ TEST_F(Cli, HelpAndVersion) {
     EXPECT_EQ(version.out, "detagger-cli 2.00.0005\n");
 }
 
+// Files that proc and sysfs make up as they are read report sizes that are
+// not their content (a whole page on sysfs): they are read to their end.
+TEST_F(Cli, MadeUpFilesAreReadToTheirEnd) {
+    int tried = 0;
+    for (const std::string made : {"/sys/devices/system/cpu/online", "/sys/kernel/mm/transparent_hugepage/enabled",
+                                   "/proc/self/stat"}) {
+        std::error_code error;
+        if (!std::filesystem::exists(made, error)) {
+            continue;
+        }
+        ++tried;
+        const std::string out = path("made.txt");
+        const CliRun r = run(made + " " + out);
+        EXPECT_EQ(r.status, 0) << made << ": " << r.err;
+        EXPECT_GT(readFile(out).size(), 3u * 69 + 2) << made << ": the header and some text";
+    }
+    if (tried == 0) {
+        GTEST_SKIP() << "no proc or sysfs files here";
+    }
+}
+
 }  // namespace
 }  // namespace detagger::testing

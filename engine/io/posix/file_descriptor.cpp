@@ -5,6 +5,7 @@
 #include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include "io/channel_error.h"
@@ -106,9 +107,38 @@ void close(int fd, const std::string& path) {
 
 void closeQuietly(int fd) noexcept { ::close(fd); }
 
+namespace {
+
+// File systems that make their files up as they are read: the size they
+// report (0 on proc, a page on sysfs) says nothing of what a read gives.
+bool sizesAreMadeUp(int fd) noexcept {
+    constexpr unsigned long kMadeUp[] = {
+        0x9fa0,      // proc
+        0x62656572,  // sysfs
+        0x64626720,  // debugfs
+        0x74726163,  // tracefs
+        0x62656570,  // configfs
+        0x73636673,  // securityfs
+        0x27e0eb,    // cgroup
+        0x63677270,  // cgroup2
+    };
+    struct statfs system {};
+    if (::fstatfs(fd, &system) != 0) {
+        return false;
+    }
+    for (const unsigned long type : kMadeUp) {
+        if (static_cast<unsigned long>(system.f_type) == type) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 bool regularFileRemaining(int fd, unsigned long long& remaining, unsigned long long& startsAt) noexcept {
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || sizesAreMadeUp(fd)) {
         return false;
     }
     const long long position = ::lseek(fd, 0, SEEK_CUR);
