@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
 #include <memory>
 #include <tuple>
 
@@ -405,6 +406,24 @@ private slots:
         m_dialogs->expectMessage();
         click("Command3");
         QCOMPARE(readAll(out), kHeader + "x&y");
+    }
+
+    // The chosen output removed and the input saved anew by rename before
+    // Convert: the window converts the page as it is now into the path
+    // chosen, and says so only once the text is there.
+    void convertFollowsThePathsChosen() {
+        const QString in = path("in.htm");
+        const QString out = path("out.txt");
+        writeAll(in, kPage);
+        chooseBoth(in, out);
+        QVERIFY(QFile::remove(out));
+        const QString saved = path("saved.htm");
+        writeAll(saved, "<b>saved</b> again");
+        QVERIFY(std::rename(QFile::encodeName(saved).constData(), QFile::encodeName(in).constData()) == 0);
+        m_dialogs->expectMessage();
+        click("Command3");
+        QCOMPARE(lastMessage(), in + QStringLiteral(" was succesfully converted to ") + out);
+        QCOMPARE(readAll(out), kHeader + "saved again");
     }
 
     // The designed messages keep their icons; a failure carries the warning
