@@ -91,7 +91,7 @@ void registerBenchmarks() {
     page();  // made or read before the first measurement, not during it
     for (const bool links : {true, false}) {
         const std::string option = links ? "links" : "no_links";
-        for (detagger::Kernel kernel : {detagger::Kernel::Portable, detagger::Kernel::Sse2, detagger::Kernel::Avx2}) {
+        for (detagger::Kernel kernel : detagger::kKernels) {
             if (!detagger::kernelAvailable(kernel)) {
                 continue;
             }

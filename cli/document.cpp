@@ -24,7 +24,7 @@ void convertDocument(const std::string& input, const std::string& output, const 
             channels.attachOutput(detagger::openReplacingFileSink(output, options.durability));
         }
         detagger::convertOpenChannels(channels, options.includeLinks,
-                                      {threads, detagger::bestKernel(), 0, options.encoding});
+                                      {threads, detagger::defaultKernel(), 0, options.encoding});
     } catch (const detagger::ChannelError& error) {
         // Destroying the channels removes an unfinished temporary file.
         reporter.fail(error);

@@ -22,7 +22,7 @@ struct EngineOptions {
     // Threads for one document; 0 means one per processor this process may
     // run on (capped), 1 the sequential run; at most kMaxThreadCount.
     unsigned threads = 0;
-    Kernel kernel = bestKernel();
+    Kernel kernel = defaultKernel();
     // Piece of input that one thread converts at a time; 0 means the
     // default. An input of known size below two chunks is converted
     // sequentially.
@@ -44,7 +44,7 @@ void writeHeader(ConversionChannels& channels);
 void convertText(ConversionChannels& channels, bool includeLinks, const EngineOptions& options = {});
 
 // The same on the calling thread alone, one input window at a time.
-void convertTextSequentially(ConversionChannels& channels, bool includeLinks, Kernel kernel = bestKernel(),
+void convertTextSequentially(ConversionChannels& channels, bool includeLinks, Kernel kernel = defaultKernel(),
                              OutputEncoding encoding = OutputEncoding::Windows1252);
 
 // Closes the input, then the output; throws when the output could not be

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -87,9 +88,7 @@ std::string header() {
 }
 
 detagger::Kernel kernelFor(unsigned bits) {
-    const detagger::Kernel wanted = bits == 0 ? detagger::Kernel::Portable
-                                    : bits == 1 ? detagger::Kernel::Sse2
-                                                : detagger::Kernel::Avx2;
+    const detagger::Kernel wanted = detagger::kKernels[bits % std::size(detagger::kKernels)];
     return detagger::kernelAvailable(wanted) ? wanted : detagger::Kernel::Portable;
 }
 

@@ -1,12 +1,18 @@
-// Choosing a kernel: at run time, from what the processor reports.
+// Choosing a kernel: at run time, from what the processor reports, unless
+// DETAGGER_KERNEL names one.
 
 #include "kernels/kernel.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #if defined(__x86_64__) || defined(_M_X64)
 #define DETAGGER_X86_64 1
 #if defined(_MSC_VER) && !defined(__clang__)
 #include <intrin.h>
+#else
+#include <cpuid.h>
 #endif
 #endif
 
@@ -24,32 +30,84 @@ char* convert(const char*, const char*, char*, ConversionState&, const Conversio
 namespace kernels::avx2 {
 char* convert(const char*, const char*, char*, ConversionState&, const ConversionRules&);
 }
+namespace kernels::bmi2 {
+char* convert(const char*, const char*, char*, ConversionState&, const ConversionRules&);
+}
 #endif
 #endif
 
 namespace {
 
-bool processorHasAvx2() {
-#if !defined(DETAGGER_X86_64) || !defined(DETAGGER_HAVE_AVX2_KERNEL)
-    return false;
-#elif defined(_MSC_VER) && !defined(__clang__)
-    // AVX2 needs the instructions (leaf 7) and the system saving the wide
-    // registers (OSXSAVE and XCR0 bits 1 and 2).
+#if defined(DETAGGER_X86_64) && defined(DETAGGER_HAVE_AVX2_KERNEL)
+struct Cpuid {
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+};
+
+Cpuid cpuid(unsigned leaf) {
+    Cpuid r;
+#if defined(_MSC_VER) && !defined(__clang__)
     int info[4];
-    __cpuid(info, 1);
-    if ((info[2] & (1 << 27)) == 0 || (_xgetbv(0) & 6) != 6) {
-        return false;
-    }
-    // Leaf 7: AVX2 (bit 5) and the bit-manipulation sets BMI1 (3) and BMI2
-    // (8), which the kernel is built with too.
-    __cpuidex(info, 7, 0);
-    constexpr int kWanted = (1 << 5) | (1 << 3) | (1 << 8);
-    return (info[1] & kWanted) == kWanted;
+    __cpuidex(info, static_cast<int>(leaf), 0);
+    r = {static_cast<unsigned>(info[0]), static_cast<unsigned>(info[1]), static_cast<unsigned>(info[2]),
+         static_cast<unsigned>(info[3])};
 #else
-    return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("bmi") != 0 &&
-           __builtin_cpu_supports("bmi2") != 0;
+    __cpuid_count(leaf, 0, r.eax, r.ebx, r.ecx, r.edx);
+#endif
+    return r;
+}
+
+unsigned long long extendedControlRegister() {
+#if defined(_MSC_VER) && !defined(__clang__)
+    return _xgetbv(0);
+#else
+    unsigned eax = 0;
+    unsigned edx = 0;
+    __asm__("xgetbv" : "=a"(eax), "=d"(edx) : "c"(0));
+    return (static_cast<unsigned long long>(edx) << 32) | eax;
 #endif
 }
+
+// AVX2 needs the instructions (leaf 7: AVX2 bit 5) and the system saving the
+// wide registers (OSXSAVE, leaf 1 ECX bit 27, and XCR0 bits 1 and 2); the
+// kernel is built with BMI1 (leaf 7 bit 3) and BMI2 (bit 8) too.
+bool processorHasAvx2() {
+    if (cpuid(0).eax < 7 || (cpuid(1).ecx & (1u << 27)) == 0 || (extendedControlRegister() & 6) != 6) {
+        return false;
+    }
+    constexpr unsigned kWanted = (1u << 5) | (1u << 3) | (1u << 8);
+    return (cpuid(7).ebx & kWanted) == kWanted;
+}
+
+// The block kernel also multiplies without carries (PCLMULQDQ, leaf 1 ECX
+// bit 1) and counts bits (POPCNT, bit 23), and it gathers and scatters bits with pext and pdep on every
+// block: one cycle on Intel's processors since Haswell (every one with
+// AVX2 and BMI2) and on AMD's since Zen 3 (family 19h), but microcoded and
+// dozens of times slower on Zen 1 and 2 (family 17h) and on their licensed
+// copies, where the AVX2 kernel stays the faster choice.
+bool processorHasFastBitGathering() {
+    constexpr unsigned kCarrylessAndPopcount = (1u << 1) | (1u << 23);
+    if (!processorHasAvx2() || (cpuid(1).ecx & kCarrylessAndPopcount) != kCarrylessAndPopcount) {
+        return false;
+    }
+    const Cpuid vendor = cpuid(0);
+    char name[13] = {};
+    std::memcpy(name, &vendor.ebx, 4);
+    std::memcpy(name + 4, &vendor.edx, 4);
+    std::memcpy(name + 8, &vendor.ecx, 4);
+    if (std::strcmp(name, "GenuineIntel") == 0) {
+        return true;
+    }
+    if (std::strcmp(name, "AuthenticAMD") == 0) {
+        const unsigned signature = cpuid(1).eax;
+        unsigned family = (signature >> 8) & 0xF;
+        if (family == 0xF) {
+            family += (signature >> 20) & 0xFF;
+        }
+        return family >= 0x19;
+    }
+    return false;
+}
+#endif
 
 }  // namespace
 
@@ -64,21 +122,73 @@ bool kernelAvailable(Kernel kernel) {
         return false;
 #endif
     case Kernel::Avx2: {
+#if defined(DETAGGER_X86_64) && defined(DETAGGER_HAVE_AVX2_KERNEL)
         static const bool available = processorHasAvx2();
         return available;
+#else
+        return false;
+#endif
+    }
+    case Kernel::Bmi2: {
+#if defined(DETAGGER_X86_64) && defined(DETAGGER_HAVE_AVX2_KERNEL)
+        static const bool available = processorHasFastBitGathering();
+        return available;
+#else
+        return false;
+#endif
     }
     }
     return false;
 }
 
 Kernel bestKernel() {
-    if (kernelAvailable(Kernel::Avx2)) {
-        return Kernel::Avx2;
+    for (auto kernel = std::end(kKernels); kernel-- != std::begin(kKernels);) {
+        if (kernelAvailable(*kernel)) {
+            return *kernel;
+        }
     }
-    return kernelAvailable(Kernel::Sse2) ? Kernel::Sse2 : Kernel::Portable;
+    return Kernel::Portable;
+}
+
+KernelChoice chooseKernel(const char* forced, bool (*available)(Kernel)) {
+    Kernel best = Kernel::Portable;
+    for (Kernel kernel : kKernels) {
+        if (available(kernel)) {
+            best = kernel;
+        }
+    }
+    if (forced == nullptr || *forced == '\0') {
+        return {best, {}};
+    }
+    std::string names;
+    for (Kernel kernel : kKernels) {
+        if (std::strcmp(forced, kernelName(kernel)) == 0) {
+            if (available(kernel)) {
+                return {kernel, {}};
+            }
+            return {best, std::string("DETAGGER_KERNEL=") + forced + ": this processor cannot run the " + forced +
+                              " kernel; running " + kernelName(best)};
+        }
+        names += names.empty() ? "" : ", ";
+        names += kernelName(kernel);
+    }
+    return {best, std::string("DETAGGER_KERNEL=") + forced + ": no such kernel (" + names + "); running " +
+                      kernelName(best)};
+}
+
+Kernel defaultKernel() {
+    static const Kernel kernel = [] {
+        const KernelChoice choice = chooseKernel(std::getenv("DETAGGER_KERNEL"));
+        if (!choice.message.empty()) {
+            std::fprintf(stderr, "%s\n", choice.message.c_str());
+        }
+        return choice.kernel;
+    }();
+    return kernel;
 }
 
 KernelFunction kernelFunction(Kernel kernel) {
+    // A kernel this processor cannot run falls back to the next slower one.
     switch (kernel) {
     case Kernel::Portable:
         break;
@@ -95,6 +205,13 @@ KernelFunction kernelFunction(Kernel kernel) {
         }
 #endif
         return kernelFunction(Kernel::Sse2);
+    case Kernel::Bmi2:
+#if defined(DETAGGER_X86_64) && defined(DETAGGER_HAVE_AVX2_KERNEL)
+        if (kernelAvailable(Kernel::Bmi2)) {
+            return kernels::bmi2::convert;
+        }
+#endif
+        return kernelFunction(Kernel::Avx2);
     }
     return kernels::portable::convert;
 }
@@ -107,6 +224,8 @@ const char* kernelName(Kernel kernel) {
         return "sse2";
     case Kernel::Avx2:
         return "avx2";
+    case Kernel::Bmi2:
+        return "bmi2";
     }
     return "unknown";
 }

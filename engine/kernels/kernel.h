@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "rules/conversion_state.h"
 
@@ -17,7 +18,13 @@ enum class Kernel {
     Portable,  // plain C++, for every processor
     Sse2,      // the x86-64 baseline
     Avx2,
+    // AVX2 with bit gathering and scattering (BMI2 pext/pdep) and carry-less
+    // multiplication: a whole block at once, where pext/pdep are fast.
+    Bmi2,
 };
+
+// Every kernel, slowest first.
+inline constexpr Kernel kKernels[] = {Kernel::Portable, Kernel::Sse2, Kernel::Avx2, Kernel::Bmi2};
 
 // Room a kernel may need past the bytes it reports as written: its wide
 // stores copy whole blocks and the caller overwrites the excess later.
@@ -40,7 +47,20 @@ using KernelFunction = char* (*)(const char* begin, const char* end, char* out, 
 bool kernelAvailable(Kernel kernel);
 // The fastest kernel available here.
 Kernel bestKernel();
+// The kernel a conversion runs unless told otherwise: the one the
+// environment variable DETAGGER_KERNEL names (for a bug report or a
+// measurement), else the best. A name this processor cannot run, or no
+// kernel's name, is reported once on standard error, and the best runs.
+Kernel defaultKernel();
 KernelFunction kernelFunction(Kernel kernel);
 const char* kernelName(Kernel kernel);
+
+// What DETAGGER_KERNEL=`forced` (null: unset) chooses where `available`
+// says which kernels run, and the line to report (empty for none).
+struct KernelChoice {
+    Kernel kernel;
+    std::string message;
+};
+KernelChoice chooseKernel(const char* forced, bool (*available)(Kernel) = kernelAvailable);
 
 }  // namespace detagger

@@ -1,10 +1,12 @@
 // detagger-cli as a user runs it: exit status, messages, files left behind.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "cli_fixture.h"
+#include "kernels/kernel.h"
 
 namespace detagger::testing {
 namespace {
@@ -18,6 +20,38 @@ TEST_F(Cli, ConvertsTheWorkedExampleByteForByte) {
         EXPECT_EQ(run(sync + "--no-links " + fixture("worked-example.htm") + " " + out).status, 0);
         EXPECT_EQ(readFile(out), readFile(fixture("worked-example.no-links.txt")));
     }
+}
+
+// DETAGGER_KERNEL forces a kernel: each this processor runs writes the
+// same bytes and nothing on standard error; any other name gets one line
+// there, and the best kernel runs.
+class ForcedKernel : public Cli {
+protected:
+    void TearDown() override {
+        ::unsetenv("DETAGGER_KERNEL");
+        Cli::TearDown();
+    }
+};
+
+TEST_F(ForcedKernel, EveryNameConvertsAndAnyOtherIsReportedOnce) {
+    const std::string out = path("page.txt");
+    const std::string best = kernelName(bestKernel());
+    for (Kernel kernel : kKernels) {
+        const std::string name = kernelName(kernel);
+        ::setenv("DETAGGER_KERNEL", name.c_str(), 1);
+        const CliRun r = run(fixture("worked-example.htm") + " " + out);
+        EXPECT_EQ(r.status, 0) << name;
+        EXPECT_EQ(readFile(out), readFile(fixture("worked-example.txt"))) << name;
+        EXPECT_EQ(r.err, kernelAvailable(kernel) ? std::string()
+                                                 : "DETAGGER_KERNEL=" + name + ": this processor cannot run the " +
+                                                       name + " kernel; running " + best + "\n")
+            << name;
+    }
+    ::setenv("DETAGGER_KERNEL", "fastest", 1);
+    const CliRun r = run(fixture("worked-example.htm") + " " + out);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(readFile(out), readFile(fixture("worked-example.txt")));
+    EXPECT_EQ(r.err, "DETAGGER_KERNEL=fastest: no such kernel (portable, sse2, avx2, bmi2); running " + best + "\n");
 }
 
 TEST_F(Cli, Utf8WritesEntitiesAsUtf8AndLeavesTheRest) {

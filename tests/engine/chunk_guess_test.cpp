@@ -64,7 +64,7 @@ class ChunkGuessTest : public ::testing::TestWithParam<ChunkCase> {};
 TEST_P(ChunkGuessTest, GuessAndResolutionGiveTheChunksOutput) {
     const ChunkCase& c = GetParam();
     const ConversionRules rules{c.includeLinks, OutputEncoding::Windows1252};
-    for (Kernel kernel : {Kernel::Portable, Kernel::Sse2, Kernel::Avx2}) {
+    for (Kernel kernel : kKernels) {
         if (!kernelAvailable(kernel)) {
             continue;
         }

@@ -56,7 +56,7 @@ inline const Engine kProduct{Engine::Kind::Sequential, bestKernel()};
 // Every kernel this machine can run, alone.
 inline std::vector<Engine> kernelEngines() {
     std::vector<Engine> engines;
-    for (Kernel kernel : {Kernel::Portable, Kernel::Sse2, Kernel::Avx2}) {
+    for (Kernel kernel : kKernels) {
         if (kernelAvailable(kernel)) {
             engines.push_back({Engine::Kind::Sequential, kernel});
         }

@@ -1,0 +1,188 @@
+// The block kernel's fast path and its hand-overs to the machine. Each case
+// is a construct that breaks one of the fast path's assumptions (or sits
+// right at its edge), placed at every offset within a 64-byte block and
+// then some, between runs of plain text long enough that the blocks around
+// it take the fast path. Every kernel must write the expected bytes at
+// every offset; the expectations are typed from the rules of the
+// conversion.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "conversion_cases.h"
+#include "convert_in_memory.h"
+
+namespace detagger::testing {
+namespace {
+
+struct BlockCase {
+    const char* name;
+    std::string_view construct;
+    bool includeLinks;
+    std::string_view writes;
+};
+
+void PrintTo(const BlockCase& c, std::ostream* os) { *os << c.name; }
+
+const BlockCase kBlockCases[] = {
+    // Tags are found without regard to quotes, so a ">" inside a value
+    // sends the block to the machine; "<" inside one means nothing.
+    {"close_inside_quoted_value", R"(<a title="1 > 2" href="u">t</a>)", kLinks, "[ 1 > 2 ][ u ]t"},
+    {"close_inside_quoted_value_without_links", R"(<a title="1 > 2">t</a>)", kNoLinks, R"( 2">t)"},
+    {"open_inside_quoted_value", R"(<a title="x<y">z)", kLinks, "[ x<y ]z"},
+    // "[ " takes the place of the opening quote and the byte before it, " ]"
+    // that of the closing quote and the byte after it: at the first or last
+    // byte of a block one of them lies in the block next to it.
+    {"note", R"(<a href="v">w</a>)", kLinks, "[ v ]w"},
+    {"note_closed_by_the_tag_end", R"(<img alt="p">q)", kLinks, "[ p ]q"},
+    {"empty_value", R"(<img alt="" src="s">)", kLinks, "[  ][ s ]"},
+    {"value_right_after_value", R"(<a b="d""e">f)", kLinks, "[ d ][ e ]f"},
+    {"value_two_bytes_after_value", R"(<a b="d"x"e">f)", kLinks, "[ d ][ e ]f"},
+    {"value_three_bytes_after_value", R"(<a b="d"xy"e">f)", kLinks, "[ d ][ e ]f"},
+    {"quote_right_after_tag_open", R"(<"v">w)", kLinks, "[ v ]w"},
+    {"value_longer_than_a_block",
+     R"(<a title="0123456789012345678901234567890123456789012345678901234567890123456789">t)", kLinks,
+     "[ 0123456789012345678901234567890123456789012345678901234567890123456789 ]t"},
+    {"tag_longer_than_a_block", "<div class=section id=built-in-functions-and-their-arguments-in-order-of-use>t",
+     kLinks, "t"},
+    {"quotes_and_close_in_text", R"(a > b "c" d;)", kLinks, R"(a > b "c" d;)"},
+    {"quotes_in_a_tag_without_links", R"(<a href="v">w)", kNoLinks, "w"},
+    {"ampersand_inside_a_value", R"(<a title="&amp;&x">y)", kLinks, "[ &amp;&x ]y"},
+    {"ampersand_inside_a_tag", "<a &amp; b>c", kLinks, "c"},
+    // Entities: the common ones are decoded in the block when their ";" is
+    // in it too; any other, or one cut by the block's end, goes to the
+    // entity states.
+    {"common_entities", "&lt;p&gt; &amp; &quot;q&quot; &#39;s", kLinks, "<p> & \"q\" 's"},
+    {"common_entities_without_links", "&lt;&gt;&amp;&quot;&#39;", kNoLinks, "<>&\"'"},
+    {"rarer_entities", "caf&eacute; &nbsp; &reg; &#8212; &#x41;", kLinks, "caf\xE9 \xF1 \xE8 \x97 A"},
+    {"common_names_without_their_semicolon", "&lt &gt x; &amp y;", kLinks, "< &"},
+    // The lead letter is the first one that leads a group: e of "Jerry".
+    {"bare_ampersand_swallows_to_the_semicolon", "Tom & Jerry; ok", kLinks, "Tom  ok"},
+    {"entity_next_to_a_tag", "<b>&lt;</b>&gt;<i>", kLinks, "<>"},
+};
+
+// Plain text: copied as it stands in every state the constructs end in.
+std::string filler(std::size_t size) {
+    std::string text;
+    for (std::size_t i = 0; i < size; ++i) {
+        text += static_cast<char>('a' + i % 26);
+    }
+    return text;
+}
+
+class BlockKernel : public ::testing::TestWithParam<BlockCase> {};
+
+TEST_P(BlockKernel, EveryKernelWritesTheRulesAtEveryOffset) {
+    const BlockCase& c = GetParam();
+    const std::string after = filler(256);
+    // Tails that end in a tag or an entity swallow what follows; the cases
+    // above all end in text.
+    for (std::size_t offset = 0; offset < 64 + 72; ++offset) {
+        const std::string before = filler(offset);
+        const std::string input = before + std::string(c.construct) + after;
+        const std::string expected = before + std::string(c.writes) + after;
+        for (const Engine& engine : kernelEngines()) {
+            ASSERT_EQ(convertBody(input, c.includeLinks, engine), expected)
+                << engine.name() << ", construct at offset " << offset;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BlockKernel, ::testing::ValuesIn(kBlockCases),
+                         [](const ::testing::TestParamInfo<BlockCase>& row) { return std::string(row.param.name); });
+
+// The reference agrees with the typed expectations too, so that a wrong
+// expectation above cannot pass for a right one.
+TEST(BlockKernelCases, ReferenceWritesTheSame) {
+    for (const BlockCase& c : kBlockCases) {
+        EXPECT_EQ(convertBody(c.construct, c.includeLinks, kReference), c.writes) << c.name;
+    }
+}
+
+// Pages made of the pieces real documents are made of (tags with and
+// without values, text, the common and the rarer entities, the odd quote,
+// ">" or "&" where they break the fast path), long enough for many blocks,
+// through every kernel at every buffer size and the parallel engine: each
+// must write what the reference writes.
+std::string generatedPage(std::mt19937& random, std::size_t size) {
+    static const char* const kPieces[] = {
+        "<p>", "</p>\n", "<a href=\"library/functions.html#open\" title=\"open\">", "</a>", "<span class=\"pre\">",
+        "</span>", "<br/>", "<img alt=\"\" src=\"x.png\">", "<td a=\"1\"b=\"2\">", "<!-- note -->", "text ",
+        "more words here ", "\r\n", "&lt;", "&gt;", "&amp;", "&quot;", "&#39;", "&nbsp;", "&eacute;", "&#8212;",
+        "&#x2014;", " & ", ";", "\"", ">", "<b title=\"a>b\">", "<i title='x'>", "&lt", "&a", "\"\"",
+    };
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(kPieces) - 1);
+    std::string page;
+    while (page.size() < size) {
+        page += kPieces[pick(random)];
+    }
+    return page;
+}
+
+TEST(BlockKernelPages, EveryEngineAgreesWithTheReference) {
+    // Chunks of a few bytes would make the parallel runs crawl over pages
+    // this long; these still cut every page in many places.
+    std::vector<Engine> engines = kernelEngines();
+    for (unsigned threads : {2u, 7u}) {
+        for (std::size_t chunk : {std::size_t{64}, std::size_t{333}}) {
+            engines.push_back({Engine::Kind::Parallel, bestKernel(), threads, chunk});
+        }
+    }
+    engines.push_back({Engine::Kind::ParallelStream, bestKernel(), 3, 100});
+    constexpr std::size_t kSizes[] = {ConversionChannels::kDefaultBufferSize, 1, 2, 3, 7};
+    std::mt19937 random(16);
+    for (int round = 0; round < 60; ++round) {
+        const std::string page = generatedPage(random, 1000 + 97 * static_cast<std::size_t>(round));
+        const bool links = round % 2 == 0;
+        const std::string expected = convertBody(page, links, kReference);
+        for (const Engine& engine : engines) {
+            const std::size_t size = kSizes[static_cast<std::size_t>(round) % std::size(kSizes)];
+            ASSERT_EQ(convertBody(page, links, engine, size), expected)
+                << engine.name() << ", buffer " << size << ", round " << round << ", links " << links;
+        }
+    }
+}
+
+// DETAGGER_KERNEL: each name chooses its kernel where the processor runs
+// it; a name it cannot run, or no kernel's name, says so in one line and
+// the best kernel runs.
+bool everyKernel(Kernel) { return true; }
+bool noBlockKernel(Kernel kernel) { return kernel != Kernel::Bmi2; }
+bool portableOnly(Kernel kernel) { return kernel == Kernel::Portable; }
+
+TEST(ForcedKernel, EachNameChoosesItsKernel) {
+    for (Kernel kernel : kKernels) {
+        const KernelChoice choice = chooseKernel(kernelName(kernel), everyKernel);
+        EXPECT_EQ(choice.kernel, kernel) << kernelName(kernel);
+        EXPECT_EQ(choice.message, "") << kernelName(kernel);
+    }
+    EXPECT_EQ(chooseKernel("portable", portableOnly).kernel, Kernel::Portable);
+}
+
+TEST(ForcedKernel, UnsetOrEmptyChoosesTheBest) {
+    EXPECT_EQ(chooseKernel(nullptr, everyKernel).kernel, Kernel::Bmi2);
+    EXPECT_EQ(chooseKernel("", noBlockKernel).kernel, Kernel::Avx2);
+    EXPECT_EQ(chooseKernel(nullptr, portableOnly).kernel, Kernel::Portable);
+    EXPECT_EQ(chooseKernel(nullptr, noBlockKernel).message, "");
+}
+
+TEST(ForcedKernel, KernelTheProcessorCannotRunIsReportedAndTheBestRuns) {
+    const KernelChoice choice = chooseKernel("bmi2", noBlockKernel);
+    EXPECT_EQ(choice.kernel, Kernel::Avx2);
+    EXPECT_EQ(choice.message, "DETAGGER_KERNEL=bmi2: this processor cannot run the bmi2 kernel; running avx2");
+    const KernelChoice avx2 = chooseKernel("avx2", portableOnly);
+    EXPECT_EQ(avx2.kernel, Kernel::Portable);
+    EXPECT_EQ(avx2.message, "DETAGGER_KERNEL=avx2: this processor cannot run the avx2 kernel; running portable");
+}
+
+TEST(ForcedKernel, UnknownNameIsReportedAndTheBestRuns) {
+    const KernelChoice choice = chooseKernel("AVX2", noBlockKernel);
+    EXPECT_EQ(choice.kernel, Kernel::Avx2);
+    EXPECT_EQ(choice.message, "DETAGGER_KERNEL=AVX2: no such kernel (portable, sse2, avx2, bmi2); running avx2");
+}
+
+}  // namespace
+}  // namespace detagger::testing
