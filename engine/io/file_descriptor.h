@@ -54,4 +54,9 @@ int standardStream(int fd) noexcept;
 // (which only Windows would do).
 void useBinaryMode(int fd) noexcept;
 
+// One read or write call as the system makes it (at most what it takes
+// in one call): the bytes moved, or -1 with errno set.
+long long systemRead(int fd, char* data, std::size_t size) noexcept;
+long long systemWrite(int fd, const char* data, std::size_t size) noexcept;
+
 }  // namespace detagger::descriptor

@@ -46,17 +46,9 @@ int tryOpen(const std::string& path, int flags) noexcept {
     return fd >= 0 ? fd : -error;
 }
 
-std::size_t readSome(int fd, char* data, std::size_t size, const std::string& path) {
-    for (;;) {
-        const auto n = ::read(fd, data, ioSize(size));
-        if (n >= 0) {
-            return static_cast<std::size_t>(n);
-        }
-        if (errno != EINTR) {
-            throwSystemError(path, FileOperation::Reading, errno);
-        }
-    }
-}
+long long systemRead(int fd, char* data, std::size_t size) noexcept { return ::read(fd, data, ioSize(size)); }
+
+long long systemWrite(int fd, const char* data, std::size_t size) noexcept { return ::write(fd, data, ioSize(size)); }
 
 bool canReadAt() noexcept { return true; }
 
@@ -69,20 +61,6 @@ std::size_t readSomeAt(int fd, char* data, std::size_t size, unsigned long long 
         if (errno != EINTR) {
             throwSystemError(path, FileOperation::Reading, errno);
         }
-    }
-}
-
-void writeAll(int fd, const char* data, std::size_t size, const std::string& path) {
-    while (size > 0) {
-        const auto n = ::write(fd, data, ioSize(size));
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throwSystemError(path, FileOperation::Writing, errno);
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
     }
 }
 

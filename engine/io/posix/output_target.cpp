@@ -96,12 +96,11 @@ bool isMountPoint(int fd, int folder) {
     return ::fstat(fd, &file) == 0 && ::fstat(folder, &holder) == 0 && file.st_dev != holder.st_dev;
 }
 
-// Finds the folder that holds the regular file `fd` is open on, which
-// `path` named: `target.folder` and `target.leaf` then name that file.
-bool locate(Target& target, const std::string& path, int fd, const struct stat& file) {
+// Opens the folder that holds `path` when the name there is the file
+// itself, no link: `target.folder` and `target.leaf` then name it.
+bool holdsAt(Target& target, const std::string& path, const struct stat& file) {
     std::string leaf;
-    // Most often OUTPUT itself is the file, no link on the way.
-    int folder = posix::openParentFolder(path, leaf);
+    const int folder = posix::openParentFolder(path, leaf);
     if (folder >= 0 && holds(folder, leaf, file)) {
         target.folder = folder;
         target.leaf = leaf;
@@ -110,21 +109,18 @@ bool locate(Target& target, const std::string& path, int fd, const struct stat& 
     if (folder >= 0) {
         ::close(folder);
     }
-    for (const std::optional<std::string>& candidate : {openedPath(fd), std::optional<std::string>(followLinks(path))}) {
-        if (!candidate) {
-            continue;
-        }
-        folder = posix::openParentFolder(*candidate, leaf);
-        if (folder >= 0 && holds(folder, leaf, file)) {
-            target.folder = folder;
-            target.leaf = leaf;
-            return true;
-        }
-        if (folder >= 0) {
-            ::close(folder);
-        }
-    }
     return false;
+}
+
+// Finds the folder that holds the regular file `fd` is open on, which
+// `path` named: most often OUTPUT itself, with no link on the way, else
+// where the kernel's open ended, else where the links lead.
+bool locate(Target& target, const std::string& path, int fd, const struct stat& file) {
+    if (holdsAt(target, path, file)) {
+        return true;
+    }
+    const std::optional<std::string> opened = openedPath(fd);
+    return (opened && holdsAt(target, *opened, file)) || holdsAt(target, followLinks(path), file);
 }
 
 // Writing directly replaces the content, as opening with O_TRUNC would.

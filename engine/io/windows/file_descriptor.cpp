@@ -43,17 +43,9 @@ int tryOpen(const std::string& path, int flags) noexcept {
     }
 }
 
-std::size_t readSome(int fd, char* data, std::size_t size, const std::string& path) {
-    for (;;) {
-        const auto n = ::_read(fd, data, ioSize(size));
-        if (n >= 0) {
-            return static_cast<std::size_t>(n);
-        }
-        if (errno != EINTR) {
-            throwSystemError(path, FileOperation::Reading, errno);
-        }
-    }
-}
+long long systemRead(int fd, char* data, std::size_t size) noexcept { return ::_read(fd, data, ioSize(size)); }
+
+long long systemWrite(int fd, const char* data, std::size_t size) noexcept { return ::_write(fd, data, ioSize(size)); }
 
 // The runtime has no positioned read; ReadFile on the descriptor's handle
 // takes the offset in an OVERLAPPED structure. The handle is synchronous, so
@@ -80,20 +72,6 @@ std::size_t readSomeAt(int fd, char* data, std::size_t size, unsigned long long 
         return 0;
     }
     throw ChannelError(path, FileOperation::Reading, std::system_category().message(static_cast<int>(error)));
-}
-
-void writeAll(int fd, const char* data, std::size_t size, const std::string& path) {
-    while (size > 0) {
-        const auto n = ::_write(fd, data, ioSize(size));
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throwSystemError(path, FileOperation::Writing, errno);
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
 }
 
 void sync(int fd, const std::string& path) {
