@@ -28,10 +28,15 @@ Outcome outOfMemory(std::string path) {
     return outcome;
 }
 
-// True when `path` names no file now, or another than `opened`.
+// True when `path` names no file now, or another than the regular file
+// `opened`. What is no regular file (a FIFO, a device) has nothing to
+// compare and is left as it was opened.
 bool namesAnother(const std::string& path, const std::optional<FileIdentity>& opened) {
+    if (!opened) {
+        return false;
+    }
     const std::optional<IdentifiedFile> now = identifyPath(path);
-    return !opened || !now || now->identity != *opened;
+    return !now || now->identity != *opened;
 }
 
 }  // namespace

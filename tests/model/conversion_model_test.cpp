@@ -6,6 +6,13 @@
 #include <fstream>
 #include <ostream>
 #include <string>
+#include <thread>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "conversion_model.h"
 #include "posix_only.h"
@@ -238,6 +245,37 @@ TEST_P(MovedFiles, AreFollowedByTheirPathsAtConvert) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, MovedFiles, ::testing::ValuesIn(kMovedFiles),
                          [](const ::testing::TestParamInfo<MovedFile>& row) { return std::string(row.param.name); });
+
+// The output removed while the run writes it: checked again after the run,
+// the run is a failure, not "succesfully converted". The input is a FIFO
+// that this test feeds: a write larger than the pipe holds returns only
+// once the run has read from it, so the run is under way when the output
+// goes.
+TEST_F(Model, OutputRemovedDuringTheRunIsNoSuccess) {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs FIFOs and removing a file that is open";
+#else
+    const std::string fifo = path("in.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string out = path("out.txt");
+    std::thread writer([&] {
+        const int feed = ::open(fifo.c_str(), O_WRONLY);
+        const std::string part(256 * 1024, 'x');
+        EXPECT_EQ(::write(feed, part.data(), part.size()), static_cast<ssize_t>(part.size()));
+        fs::remove(out);
+        ::close(feed);
+    });
+    ASSERT_EQ(model.choose(FileRole::Input, fifo).kind, Kind::Chosen);
+    ASSERT_EQ(model.choose(FileRole::Output, out).kind, Kind::Chosen);
+    const Outcome outcome = model.convert(true);
+    writer.join();
+    ASSERT_EQ(outcome.kind, Kind::Failed);
+    ASSERT_TRUE(outcome.error);
+    EXPECT_EQ(outcome.error->path(), out);
+    EXPECT_EQ(outcome.error->operation(), FileOperation::Writing);
+    EXPECT_EQ(outcome.error->reason(), "No such file or directory");
+#endif
+}
 
 }  // namespace
 }  // namespace detagger::testing
