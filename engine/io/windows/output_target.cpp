@@ -47,6 +47,10 @@ Target open(const std::string& path) {
     target.exists = fs::exists(status);
     if (target.exists && !fs::is_regular_file(status)) {
         target.direct = descriptor::open(path, O_WRONLY | O_CREAT | O_TRUNC, FileOperation::OpenForWriting);
+    } else if (target.exists) {
+        // What the system would refuse to a writer (a read-only file, one
+        // without the right to write) is refused before the conversion.
+        descriptor::closeQuietly(descriptor::open(path, O_WRONLY, FileOperation::OpenForWriting));
     }
     return target;
 }
