@@ -117,6 +117,17 @@ bash scripts/package-windows.sh > "$work/package.log" 2>&1 || { cat "$work/packa
 setup=$(sed -n 's/^package-windows: \(.*setup\.exe\)$/\1/p' "$work/package.log")
 bash tests/windows/drive-window.sh build-windows "$work" "$setup" || failures=$((failures + 1))
 
+# The batch form walks a folder with -r, its subfolders mirrored under DIR.
+mkdir -p "$work/tree/sub"
+printf '<b>top</b>' > "$work/tree/top.htm"
+printf '<i>deep</i>' > "$work/tree/sub/deep.HTML"
+if wine "$cli" -r -d "$work/texts" "$work/tree" 2> "$work/err.txt" &&
+   [ "$(tail -c 3 "$work/texts/top.txt")" = "top" ] && [ "$(tail -c 4 "$work/texts/sub/deep.txt")" = "deep" ]; then
+  echo "batch: a folder walked with -r, mirrored under DIR"
+else
+  fail "batch -r: $(cat "$work/err.txt")"
+fi
+
 if [ "$failures" -eq 0 ]; then
   echo "test-windows: all passed"
 else
