@@ -23,12 +23,13 @@
 //    whose ";" lies in the block is decoded in place. Any other hands over to
 //    the machine at that byte, which runs the entity states and the rest of
 //    the block.
+//  - A closing quote on a block's last byte owes its " ]" until a byte
+//    follows: it is written in front of the next block's output.
 // A block that breaks what the above assumes goes to the machine whole, from
 // the state it starts in: a ">" inside a quoted value (tags are found here
 // without regard to quotes), an opening quote at the block's first byte or
 // one or two bytes after a closing quote (no byte of the block is free for
-// its "["),
-// and a block that starts owing a " ]" or inside an entity. The machine
+// its "["), and a block that starts inside an entity. The machine
 // (machine.h) is the exact fallback, and the entity states are its own.
 
 #if defined(__AVX2__)
@@ -176,9 +177,17 @@ Mode modeOf(std::uint64_t inTag, std::uint64_t inValue, bool includeLinks) {
 
 template <bool kLinks>
 char* run(const char* p, const char* const end, char* out, ConversionState& state, const ConversionRules& rules) {
+    // Blocks in a row that went to the machine whole. From the second on,
+    // the machine takes up to 2^n blocks (up to 64) straight away, so that
+    // input that breaks every block (a run of quotes in a tag) costs no more
+    // than the machine alone.
+    unsigned misses = 0;
     while (end - p >= kReach) {
         std::uint64_t inTag = 0;
         std::uint64_t inValue = 0;
+        // A closing quote ended the block before: its " ]" goes out in front
+        // of what this block writes, which starts in the tag.
+        bool owesNoteClose = false;
         switch (state.mode) {
         case Mode::Text:
             break;
@@ -191,13 +200,16 @@ char* run(const char* p, const char* const end, char* out, ConversionState& stat
             inValue = kAll;
             break;
         case Mode::AfterQuote:
+            inTag = kAll;
+            owesNoteClose = true;
+            break;
         case Mode::EntityLead:
         case Mode::EntitySingle:
         case Mode::EntitySecond:
         case Mode::CodeStart:
         case Mode::CodeDigits:
         case Mode::EntityTail:
-            p = Fallback::block(p, 64, end, out, state, rules);
+            p = Fallback::runBlocks(p, 64, end, out, state, rules);
             continue;
         }
 
@@ -219,7 +231,7 @@ char* run(const char* p, const char* const end, char* out, ConversionState& stat
             std::uint64_t openBrackets = 0;
             std::uint64_t closeBrackets = 0;
             std::uint64_t nextValue = 0;
-            bool owesNoteClose = false;
+            bool owesNext = false;
             if constexpr (kLinks) {
                 // The prefix XOR is linear, so the carry enters after it.
                 const std::uint64_t quotes = masks.quote & tag;
@@ -230,8 +242,10 @@ char* run(const char* p, const char* const end, char* out, ConversionState& stat
                 // An opening quote needs the byte before it for its "[", a
                 // closing one the byte after it for its "]".
                 if (((closes & value) | (opens & 1) | (opens & ((shuts << 1) | (shuts << 2)))) != 0) {
-                    state.mode = modeOf(inTag, inValue, kLinks);
-                    p = Fallback::block(p, 64, end, out, state, rules);
+                    state.mode = owesNoteClose ? Mode::AfterQuote : modeOf(inTag, inValue, kLinks);
+                    ++misses;
+                    p = Fallback::runBlocks(p, misses < 2 ? 1 : 1u << (misses < 6 ? misses : 6), end, out, state,
+                                            rules);
                     break;
                 }
                 // A closing quote on the last byte owes its " ]" until a
@@ -242,7 +256,7 @@ char* run(const char* p, const char* const end, char* out, ConversionState& stat
                 spaces = opens | closed;
                 keep |= (value & ~quotes) | openBrackets | spaces | closeBrackets;
                 nextValue = 0 - (value >> 63);
-                owesNoteClose = (shuts & kLastByte) != 0;
+                owesNext = (shuts & kLastByte) != 0;
             }
 
             // Entities, in order, while they are common ones.
@@ -285,6 +299,12 @@ char* run(const char* p, const char* const end, char* out, ConversionState& stat
                     from = staged;
                 }
             }
+            if constexpr (kLinks) {
+                if (owesNoteClose) {
+                    std::memcpy(out, kNoteClose, 2);
+                    out += 2;
+                }
+            }
             char* const packed = out;
             out = pack(from, keep, out);
             for (unsigned i = 0; i < decodedCount; ++i) {
@@ -297,14 +317,12 @@ char* run(const char* p, const char* const end, char* out, ConversionState& stat
                 break;
             }
             p += 64;
+            misses = 0;
             inTag = 0 - (tag >> 63);
             inValue = nextValue;
-            if (owesNoteClose) {
-                state.mode = Mode::AfterQuote;
-                break;
-            }
+            owesNoteClose = owesNext;
             if (end - p < kReach) {
-                state.mode = modeOf(inTag, inValue, kLinks);
+                state.mode = owesNoteClose ? Mode::AfterQuote : modeOf(inTag, inValue, kLinks);
                 break;
             }
         }

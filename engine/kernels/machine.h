@@ -67,6 +67,20 @@ public:
         return runTail(p, end, out, state, rules);
     }
 
+    // Runs whole blocks from p while at least kReach bytes remain: one, then
+    // up to `count` in all until a block ends in the text state. For a
+    // kernel that hands blocks to the machine: `out` stays in a register
+    // for the whole stretch.
+    static const char* runBlocks(const char* p, unsigned count, const char* end, char*& out, ConversionState& state,
+                                 const ConversionRules& rules) {
+        char* o = out;
+        do {
+            p = block(p, 64, end, o, state, rules);
+        } while (--count > 0 && end - p >= kReach && state.mode != Mode::Text);
+        out = o;
+        return p;
+    }
+
     // The last bytes of a range (fewer than kReach) go through a padded
     // copy, so that the wide loads never read past the caller's range.
     static char* runTail(const char* p, const char* end, char* out, ConversionState& state,
@@ -88,7 +102,12 @@ public:
     // Runs the states over the first `limit` (1 to 64) bytes at b; returns
     // where the next block starts (past b + limit only when an entity's tail
     // was skipped further). Needs kReach bytes readable at b.
-    static const char* block(const char* const b, const unsigned limit, const char* const end, char*& out,
+#if defined(__GNUC__)
+    // Inlined wherever it runs, so that `out` and the masks stay in
+    // registers across a stretch of blocks.
+    [[gnu::always_inline]]
+#endif
+    static inline const char* block(const char* const b, const unsigned limit, const char* const end, char*& out,
                              ConversionState& state, const ConversionRules& rules) {
         const bool includeLinks = rules.includeLinks;
         BlockMasks masks = Classifier::classify(b);
