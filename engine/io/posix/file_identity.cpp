@@ -1,27 +1,23 @@
 // File identities from stat(2): st_dev and st_ino.
 #include "io/file_identity.h"
 
-#include <sys/stat.h>
+#include "io/posix/stat_identity.h"
 
 namespace detagger {
 
-namespace {
-
-IdentifiedFile identified(const struct stat& info) {
+IdentifiedFile posix::identified(const struct stat& info) {
     IdentifiedFile file;
     file.identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
     file.kind = S_ISREG(info.st_mode) ? FileKind::Regular : S_ISDIR(info.st_mode) ? FileKind::Folder : FileKind::Other;
     return file;
 }
 
-}  // namespace
-
 std::optional<IdentifiedFile> identifyPath(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
         return std::nullopt;
     }
-    return identified(info);
+    return posix::identified(info);
 }
 
 std::optional<IdentifiedFile> identifyDescriptor(int fd) {
@@ -29,7 +25,7 @@ std::optional<IdentifiedFile> identifyDescriptor(int fd) {
     if (::fstat(fd, &info) != 0) {
         return std::nullopt;
     }
-    return identified(info);
+    return posix::identified(info);
 }
 
 }  // namespace detagger

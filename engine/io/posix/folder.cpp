@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "io/posix/stat_identity.h"
+
 namespace detagger {
 
 namespace {
@@ -17,8 +19,7 @@ std::string reason(int error) { return std::strerror(error); }
 
 class PosixFolder final : public Folder {
 public:
-    PosixFolder(int fd, const struct stat& info)
-        : m_fd(fd), m_identity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)} {}
+    PosixFolder(int fd, const struct stat& info) : m_fd(fd), m_identity(posix::identified(info).identity) {}
     ~PosixFolder() override { ::close(m_fd); }
     PosixFolder(const PosixFolder&) = delete;
     PosixFolder& operator=(const PosixFolder&) = delete;

@@ -29,18 +29,18 @@
 #include "io/channel_error.h"
 #include "io/file_descriptor.h"
 #include "io/posix/folder_path.h"
+#include "io/posix/stat_identity.h"
 
 namespace detagger::output {
 
 namespace {
 
-bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
 // The file `name` in `folder` itself (a link there is not followed) is the
 // file `fd` is open on.
 bool holds(int folder, const std::string& name, const struct stat& file) {
     struct stat there {};
-    return ::fstatat(folder, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(there, file);
+    return ::fstatat(folder, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+           posix::identified(there).identity == posix::identified(file).identity;
 }
 
 // Where the kernel's open of OUTPUT ended: the path it reports for the
