@@ -41,8 +41,9 @@ void adoptAttributes(const Target& target, int fd) noexcept;
 void replace(const Target& target, const std::string& name, const std::string& path);
 // Makes the rename durable; throws ChannelError naming `path`.
 void syncFolder(const Target& target, const std::string& path);
-// Removes a temporary file (closing `fd` first where the system needs
-// that); safe in a signal handler.
+// Removes a temporary file; safe in a signal handler. `fd`, the file's
+// descriptor if another thread may still be writing through it, is closed
+// first only where the system removes no open file.
 void removeTemporary(int folder, const char* name, int fd) noexcept;
 
 // Waits about a tenth of a millisecond; safe in a signal handler.

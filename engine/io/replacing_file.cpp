@@ -121,7 +121,8 @@ public:
             }
             if (fd >= 0) {
                 // The interrupt cleanup came between the name and the file.
-                output::removeTemporary(m_target.folder, m_temporary.c_str(), fd);
+                descriptor::closeQuietly(fd);
+                output::removeTemporary(m_target.folder, m_temporary.c_str(), -1);
             }
             unregisterUnfinished(m_slot, m_temporary.c_str());
             m_slot = g_unfinished.size();
@@ -178,13 +179,13 @@ private:
     }
 
     void abandon() noexcept {
-        const int fd = takeDescriptor();
+        if (const int fd = takeDescriptor(); fd >= 0) {
+            descriptor::closeQuietly(fd);
+        }
         if (!m_temporary.empty()) {
-            output::removeTemporary(m_target.folder, m_temporary.c_str(), fd);
+            output::removeTemporary(m_target.folder, m_temporary.c_str(), -1);
             unregisterUnfinished(m_slot, m_temporary.c_str());
             m_temporary.clear();
-        } else if (fd >= 0) {
-            descriptor::closeQuietly(fd);
         }
         m_slot = g_unfinished.size();
     }

@@ -272,7 +272,8 @@ TEST_F(Batch, InterruptedAtRandomMomentsLeavesNoTemporaryFile) {
         int status = 0;
         ::waitpid(child, &status, 0);
         std::vector<std::string> left;
-        for (const auto& entry : fs::recursive_directory_iterator(m_root / "out")) {
+        std::error_code none;  // a signal before DIR was made leaves no DIR
+        for (const auto& entry : fs::recursive_directory_iterator(m_root / "out", none)) {
             const std::string name = entry.path().filename().string();
             if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0) {
                 left.push_back(name);

@@ -258,12 +258,10 @@ void syncFolder(const Target& target, const std::string& path) {
     }
 }
 
-void removeTemporary(int folder, const char* name, int fd) noexcept {
-    if (fd >= 0) {
-        ::close(fd);
-    }
-    ::unlinkat(folder, name, 0);
-}
+// An open file is removed all the same. A descriptor that another thread
+// may be writing through stays open: closed under it, its number could be
+// taken by the next file opened, which would then receive the text.
+void removeTemporary(int folder, const char* name, int) noexcept { ::unlinkat(folder, name, 0); }
 
 void waitBriefly() noexcept {
     const struct timespec pause {0, 100000};
