@@ -1,3 +1,4 @@
+// Interrupts on POSIX systems, through sigaction.
 #include "interrupts.h"
 
 #include <csignal>
@@ -10,10 +11,7 @@ namespace {
 
 // Every catchable signal whose default action ends the process.
 constexpr int kEnding[] = {
-    SIGINT, SIGTERM,
-#ifdef SIGHUP
-    SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPIPE,
-#endif
+    SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPIPE,
 #ifdef SIGPOLL
     SIGPOLL,
 #endif
@@ -29,17 +27,15 @@ extern "C" void onInterrupt(int signalNumber) {
     detagger::removeUnfinishedFiles();
     std::signal(signalNumber, SIG_DFL);
     std::raise(signalNumber);
-#ifdef SIGHUP
     // The signal is held while its handler runs: let it through now.
     sigset_t just;
     sigemptyset(&just);
     sigaddset(&just, signalNumber);
     sigprocmask(SIG_UNBLOCK, &just, nullptr);
-#endif
 }
 
-#ifdef SIGHUP
 void handle(int signalNumber) {
+    // A signal that whoever started us chose to ignore stays ignored.
     struct sigaction current {};
     if (sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) {
         return;
@@ -53,9 +49,6 @@ void handle(int signalNumber) {
     }
     sigaction(signalNumber, &action, nullptr);
 }
-#else
-void handle(int signalNumber) { std::signal(signalNumber, onInterrupt); }
-#endif
 
 }  // namespace
 
