@@ -16,7 +16,10 @@ namespace detagger {
 
 class AlignedBuffer {
 public:
+    // A page; buffers smaller than one (the tests' tiny ones) start on a
+    // cache line instead, and do not take a page each.
     static constexpr std::size_t kAlignment = 4096;
+    static constexpr std::size_t kSmallAlignment = 64;
 
     AlignedBuffer() = default;
     explicit AlignedBuffer(std::size_t size) { allocate(size); }
@@ -42,7 +45,7 @@ public:
     void allocate(std::size_t size) {
         release();
         if (size > 0) {
-            m_data = static_cast<char*>(::operator new(size, std::align_val_t{kAlignment}));
+            m_data = static_cast<char*>(::operator new(size, alignmentFor(size)));
             m_size = size;
         }
     }
@@ -62,9 +65,13 @@ public:
     std::size_t size() const noexcept { return m_size; }
 
 private:
+    static std::align_val_t alignmentFor(std::size_t size) noexcept {
+        return std::align_val_t{size >= kAlignment ? kAlignment : kSmallAlignment};
+    }
+
     void release() noexcept {
         if (m_data != nullptr) {
-            ::operator delete(m_data, std::align_val_t{kAlignment});
+            ::operator delete(m_data, alignmentFor(m_size));
             m_data = nullptr;
             m_size = 0;
         }
