@@ -61,6 +61,35 @@ origin_y=99
 point() { xdotool mousemove $((origin_x + $1)) $((origin_y + $2)); sleep 0.2; }
 click() { point "$1" "$2"; xdotool click 1; }
 winpath() { winepath -w "$1" 2>/dev/null; }
+# A modal box leaves the screen a moment before its owner takes input
+# again, and the key that closed it is still on its way; under wine a click
+# in between is lost or lands in the next box. The next step waits, at a
+# person's pace.
+settle() {
+  for _ in $(seq 50); do [ "$(spy enabled Detagger DetaggerForm1)" = enabled ] && break; sleep 0.1; done
+  sleep 0.5
+}
+# Clicks `button` until the box titled `title` is up. Right after an
+# earlier box has gone, wine on a display without a window manager can
+# drop a click while the window is activated again; a person clicks again.
+click_for_box() {  # button title
+  for _ in 1 2 3 4 5; do
+    click $(centre "$1")
+    spy wait "$2" 2 '#32770' && spy list "$2" '#32770' | grep -q '^window' && return 0
+  done
+  return 1
+}
+# On a display without a window manager the keys go to the window under
+# the pointer: before typing into a dialog, the pointer moves onto it.
+onto() {  # title class
+  local x= y=
+  for _ in $(seq 20); do
+    read -r x y <<< "$(spy list "$1" "$2" | awk '$1 == "window" {print $4 + 6, $5 + 6}')"
+    [ -n "$x" ] && break
+    sleep 0.1
+  done
+  [ -n "$x" ] && xdotool mousemove "$x" "$y" && sleep 0.1
+}
 expect_eq() {  # what expected actual
   if [ "$2" = "$3" ]; then pass "$1"; else fail "$1: expected '$2', got '$3'"; fi
 }
@@ -106,9 +135,10 @@ grep -q 'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"' <<< "$resou
 grep -q '<dpiAware[^>]*>true</dpiAware>' <<< "$resources" && pass "manifest: DPI aware" ||
   fail "manifest: not DPI aware"
 
-mkdir -p "$work/window"
-page="$work/window/page.htm"
-out="$work/window/page.txt"
+# The folder's "&" must show as itself in the labels and the caption.
+mkdir -p "$work/window/R&D"
+page="$work/window/R&D/page.htm"
+out="$work/window/R&D/page.txt"
 cp tests/fixtures/worked-example.htm "$page"
 
 # Start: the window at its place, every control as stored.
@@ -144,6 +174,7 @@ expect_eq "focus at start" "${id[Command1]}" "$(focused Detagger DetaggerForm1)"
 
 # Tab order: the buttons, then the check box, then round again.
 order=
+onto Detagger DetaggerForm1
 for _ in 1 2 3 4 5 6; do
   xdotool key Tab
   sleep 0.1
@@ -166,23 +197,39 @@ point 8 150
 expect_eq "help line over the bare window" "${help[Command1]}" "$(text_of "${id[Label3]}" Detagger DetaggerForm1)"
 
 # Each file chosen by typing its path into the system's dialog.
-choose() {  # button title path
+choose() {  # button title path label
   click $(centre "$1")
   if ! spy wait "$2" 10 '#32770'; then fail "no dialog \"$2\""; return 1; fi
   spy list "$2" '#32770' > "$work/dialog.txt"
-  xdotool type --delay 5 "$(winpath "$3")"
+  onto "$2" '#32770'
+  # The name goes into the dialog's file name field; keys typed before the
+  # dialog takes them are typed again.
+  local typed=
+  for _ in 1 2 3 4 5; do
+    xdotool type --delay 5 "$(winpath "$3")"
+    typed=$(spy list "$2" '#32770' | awk '$1 == "control" && $2 == 1148 && $3 == "Edit" {sub(/.* text=/, ""); print}')
+    [ "$typed" = "$(winpath "$3")" ] && break
+    xdotool key End shift+Home BackSpace
+    sleep 0.3
+  done
   xdotool key Return
   spy gone "$2" 10 '#32770' || fail "dialog \"$2\" still up"
+  # The dialog is gone from the screen a moment before the window has
+  # opened the file; under wine a click in between can be lost, so the
+  # next step waits for the label.
+  for _ in $(seq 50); do [ "$(text_of "${id[$4]}" Detagger DetaggerForm1)" = "$(winpath "$3")" ] && break; sleep 0.1; done
 }
-choose Command1 "Open input file" "$page"
+choose Command1 "Open input file" "$page" Label1
 expect_eq "open dialog starts with its first entry" "HTML Document (*.htm)" \
   "$(awk '$1 == "control" && $2 == 1136 {sub(/.* text=/, ""); print}' "$work/dialog.txt")"
 expect_eq "input label" "$(winpath "$page")" "$(text_of "${id[Label1]}" Detagger DetaggerForm1)"
-choose Command2 "Save output file as" "$out"
+choose Command2 "Save output file as" "$out" Label2
+in_caption=$(winpath "$page")
+out_caption=$(winpath "$out")
 expect_eq "save dialog starts with its second entry" "Text file (*.txt)" \
   "$(awk '$1 == "control" && $2 == 1136 {sub(/.* text=/, ""); print}' "$work/dialog.txt")"
 expect_eq "output label" "$(winpath "$out")" "$(text_of "${id[Label2]}" Detagger DetaggerForm1)"
-expect_eq "Convert caption" "&Convert $(winpath "$page") to $(winpath "$out")" \
+expect_eq "Convert caption, its paths' & doubled" "&Convert ${in_caption//&/&&} to ${out_caption//&/&&}" \
   "$(text_of "${id[Command3]}" Detagger DetaggerForm1)"
 [ -f "$out" ] && [ ! -s "$out" ] && pass "output created empty when chosen" || fail "output not created empty"
 
@@ -192,8 +239,10 @@ wine "$cli" "$page" "$work/window/cli.txt"
 message() {  # title -> the message box's text, then OK
   if ! spy wait "$1" 15 '#32770'; then echo "(no message)"; return; fi
   spy list "$1" '#32770' | awk '$1 == "control" && $2 == 65535 {sub(/.* text=/, ""); print}'
+  onto "$1" '#32770'
   xdotool key Return
   spy gone "$1" 10 '#32770' > /dev/null
+  settle
 }
 done_text="$(winpath "$page") was succesfully converted to $(winpath "$out")"
 click $(centre Command3)
@@ -201,12 +250,14 @@ expect_eq "completion message after a click" "$done_text" "$(message detagger)"
 cmp -s "$out" "$work/window/cli.txt" && pass "output byte-exact against detagger-cli" ||
   fail "output differs from detagger-cli's"
 : > "$out"
+onto Detagger DetaggerForm1
 xdotool key alt+c
 expect_eq "completion message after Alt+C" "$done_text" "$(message detagger)"
 cmp -s "$out" "$work/window/cli.txt" && pass "output byte-exact after Alt+C" || fail "output differs after Alt+C"
 
 # A failed run: the input is gone when Convert opens it again.
 mv "$page" "$page.away"
+onto Detagger DetaggerForm1
 xdotool key alt+c
 failed=$(message detagger)
 case $failed in
@@ -214,6 +265,34 @@ case $failed in
   *) fail "failed run's message: $failed" ;;
 esac
 mv "$page.away" "$page"
+
+# During a run the window takes no input. The input here is a named pipe
+# whose writer waits for a sign, so the run waits for its input, and the
+# window is read while it does (no message box is up then, which would
+# disable it too); then the text flows and the run completes.
+slow="$work/window/slow.htm"
+mkfifo "$slow"
+{ while [ ! -e "$work/window/go" ]; do sleep 0.05; done; cat "$page"; } > "$slow" &
+writer=$!
+: > "$out"
+choose Command1 "Open input file" "$slow" Label1
+click $(centre Command3)
+seen=no
+for _ in $(seq 50); do
+  if [ "$(spy enabled Detagger DetaggerForm1)" = disabled ]; then seen=yes; break; fi
+  sleep 0.1
+done
+expect_eq "window disabled during a run" yes "$seen"
+touch "$work/window/go"
+expect_eq "completion message after the run" "$(winpath "$slow") was succesfully converted to $out_caption" \
+  "$(message detagger)"
+# A writer that never got its reader would wait for ever.
+for _ in $(seq 100); do kill -0 "$writer" 2>/dev/null || break; sleep 0.1; done
+kill "$writer" 2>/dev/null
+wait "$writer" 2>/dev/null
+expect_eq "window enabled again after the run" enabled "$(spy enabled Detagger DetaggerForm1)"
+cmp -s "$out" "$work/window/cli.txt" && pass "output from the pipe byte-exact" || fail "output from the pipe differs"
+choose Command1 "Open input file" "$page" Label1
 
 # About and back.
 click $(centre Command4)
@@ -226,6 +305,15 @@ if spy wait About 10 DetaggerForm3; then
   expect_eq "About OK" "&OK" "$(text_of 101 About DetaggerForm3)"
   expect_eq "About OK rectangle" "8 240 169 41" "$(rect_of 101 About DetaggerForm3)"
   expect_eq "About focus" "101" "$(focused About DetaggerForm3)"
+  onto About DetaggerForm3
+  xdotool key Tab
+  expect_eq "About focus after Tab" "101" "$(focused About DetaggerForm3)"
+  # The keyboard's close command counts as OK.
+  xdotool key alt+F4
+  spy gone About 10 DetaggerForm3 && spy wait Detagger 10 DetaggerForm1 && pass "Alt+F4 in About brings the main window back" ||
+    fail "Alt+F4 in About"
+  click $(centre Command4)
+  spy wait About 10 DetaggerForm3 > /dev/null
   xdotool mousemove $((110 + 8 + 84)) $((104 + 240 + 20)) click 1
   spy gone About 10 DetaggerForm3 && pass "About hidden by OK" || fail "About still shown after OK"
   spy wait Detagger 10 DetaggerForm1 && pass "main window back" || fail "main window not back"
@@ -235,23 +323,24 @@ else
 fi
 
 # Quit: the question with No as the default button; Return answers No.
-click $(centre Command5)
-if spy wait Detagger 10 '#32770'; then
+if click_for_box Command5 Detagger; then
   box=$(spy list Detagger '#32770')
   expect_eq "quit question" "Are you sure you want to quit ?" \
     "$(awk '$1 == "control" && $2 == 65535 {sub(/.* text=/, ""); print}' <<< "$box")"
   no=$(awk '$1 == "control" && /text=&No$/' <<< "$box")
   grep -q ' focus ' <<< "$no" && [ $(( $(sed 's/.*style=\(0x[0-9a-f]*\).*/\1/' <<< "$no") & 0xF )) -eq 1 ] &&
     pass "No is the default button" || fail "No is not the default: $no"
+  onto Detagger '#32770'
   xdotool key Return
   spy gone Detagger 10 '#32770' > /dev/null
+  settle
   sleep 0.3
   kill -0 "$app" 2>/dev/null && spy wait Detagger 1 DetaggerForm1 && pass "No keeps the program running" ||
     fail "the program ended on No"
-  click $(centre Command5)
-  spy wait Detagger 10 '#32770' > /dev/null
+  click_for_box Command5 Detagger || fail "no quit question the second time"
+  onto Detagger '#32770'
   xdotool key alt+y
-  for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+  for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
   if kill -0 "$app" 2>/dev/null; then fail "the program still runs after Yes"; else pass "Yes ends the program"; app=; fi
 else
   fail "no quit question"
@@ -282,10 +371,10 @@ if [ -n "$setup" ]; then
   app=$!
   if spy wait Detagger 30 DetaggerForm1; then
     pass "installed window starts"
-    click $(centre Command5)
-    spy wait Detagger 10 '#32770' > /dev/null
-    xdotool key alt+y
-    for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+    # Its close box ends the program as Quit's Yes does, unasked.
+    spy close Detagger DetaggerForm1
+    for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$app" 2>/dev/null && fail "close did not end the program" || pass "close ends the program"
   else
     fail "installed window did not start"
   fi

@@ -11,6 +11,11 @@
 //   window-spy wait TITLE S [CLASS]  waits up to S seconds for it to appear
 //                                    (exit 1 when it does not)
 //   window-spy gone TITLE S [CLASS]  waits up to S seconds for it to go
+//   window-spy enabled TITLE CLASS   "enabled" or "disabled", read without a
+//                                    message to the window, so also while
+//                                    the program is busy
+//   window-spy close TITLE CLASS     asks the window to close, as a window
+//                                    manager's close button does
 //   window-spy resources FILE        what the program file carries, as the
 //                                    system reads it: the version strings,
 //                                    each image of its icon, its manifest
@@ -72,9 +77,17 @@ std::wstring classOf(HWND hwnd) {
     return buffer;
 }
 
+// A top-level window's title as the system keeps it: no message goes to
+// the window, so a program busy in a long run is found too.
+std::wstring titleOf(HWND hwnd) {
+    wchar_t buffer[1024] = {};
+    GetWindowTextW(hwnd, buffer, 1024);
+    return buffer;
+}
+
 BOOL CALLBACK findTopLevel(HWND hwnd, LPARAM data) {
     auto* search = reinterpret_cast<Search*>(data);
-    if (IsWindowVisible(hwnd) && textOf(hwnd) == search->title &&
+    if (IsWindowVisible(hwnd) && titleOf(hwnd) == search->title &&
         (search->windowClass == nullptr || classOf(hwnd) == search->windowClass)) {
         search->found = hwnd;
         return FALSE;
@@ -148,6 +161,15 @@ int wait(const wchar_t* title, const wchar_t* windowClass, double seconds, bool 
     }
 }
 
+int close(const wchar_t* title, const wchar_t* windowClass) {
+    HWND top = find(title, windowClass);
+    if (top == nullptr) {
+        return 1;
+    }
+    PostMessageW(top, WM_CLOSE, 0, 0);
+    return 0;
+}
+
 void printVersion(const wchar_t* file) {
     DWORD ignored = 0;
     const DWORD size = GetFileVersionInfoSizeW(file, &ignored);
@@ -213,9 +235,18 @@ int wmain(int argc, wchar_t** argv) {
         return wait(argv[2], argc >= 5 ? argv[4] : nullptr, std::wcstod(argv[3], nullptr),
                     std::wcscmp(argv[1], L"wait") == 0);
     }
+    if (argc >= 4 && std::wcscmp(argv[1], L"enabled") == 0) {
+        HWND top = find(argv[2], argv[3]);
+        std::printf("%s\n", top == nullptr ? "no window" : IsWindowEnabled(top) ? "enabled" : "disabled");
+        return top == nullptr ? 1 : 0;
+    }
+    if (argc >= 4 && std::wcscmp(argv[1], L"close") == 0) {
+        return close(argv[2], argv[3]);
+    }
     if (argc >= 3 && std::wcscmp(argv[1], L"resources") == 0) {
         return resources(argv[2]);
     }
-    std::fprintf(stderr, "usage: window-spy list TITLE [CLASS] | wait|gone TITLE SECONDS [CLASS] | resources FILE\n");
+    std::fprintf(stderr, "usage: window-spy list TITLE [CLASS] | wait|gone TITLE SECONDS [CLASS] | "
+                         "enabled|close TITLE CLASS | resources FILE\n");
     return 2;
 }
