@@ -104,7 +104,9 @@ char* pack(const char* b, std::uint64_t keep, char* out) {
             _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + j)), shuffle);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out), packed);
         out += countBits(low);
-        _mm_storeh_pd(reinterpret_cast<double*>(out), _mm_castsi128_pd(packed));
+        // The high half through an 8-byte store that may be unaligned, which
+        // the double store of _mm_storeh_pd is not allowed to be.
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_unpackhi_epi64(packed, packed));
         out += countBits(high);
     }
     return out;

@@ -264,7 +264,9 @@ TEST_F(FailedRun, ThreadsThatCannotStartMeanFewerThreads) {
     }
     fs::permissions(m_root, fs::perms::all);
     ASSERT_EQ(run("--threads 1 " + in + " " + path("expected.txt")).status, 0);
-    const std::string limited = "ulimit -u 1 && exec " + runner.prefix + DETAGGER_CLI;
+    // A sanitizer's leak check at exit needs a thread of its own, which the
+    // limit forbids; it has nothing to do with what is tested here.
+    const std::string limited = "ulimit -u 1 && exec env ASAN_OPTIONS=detect_leaks=0 " + runner.prefix + DETAGGER_CLI;
     const std::string err = path("err.txt");
     const int single = std::system(("bash -c '" + limited + " --threads 4 " + in + " " + path("out.txt") + "' 2>" + err).c_str());
     EXPECT_TRUE(WIFEXITED(single) && WEXITSTATUS(single) == 0) << "single file: status " << single << ", "
