@@ -14,11 +14,12 @@
 //    zero masks (inside a tag, inside a value) that enters each result above
 //    by one AND and one XOR, so no block's slow work waits on the block
 //    before.
-//  - The bytes kept are packed by pext of each 8-byte word, at offsets
-//    counted by popcount. A note's "[ " takes the place of its opening quote
-//    and of the tag byte before it, its " ]" that of the closing quote and of
-//    the tag byte after it, so the output never outgrows the input; the
-//    brackets are written over the packed bytes afterwards.
+//  - The bytes kept are packed 8 at a time by a shuffle from a table of the
+//    256 keep masks, at offsets counted by popcount. A note's "[ " takes the
+//    place of its opening quote and of the tag byte before it, its " ]" that
+//    of the closing quote and of the tag byte after it, so the output never
+//    outgrows the input; the brackets are blended into a copy of the block
+//    before it is packed.
 //  - A text "&" of one of the common entities (&lt; &gt; &amp; &quot; &#39;)
 //    whose ";" lies in the block is decoded in place. Any other hands over to
 //    the machine at that byte, which runs the entity states and the rest of
@@ -30,7 +31,8 @@
 // without regard to quotes), an opening quote at the block's first byte or
 // one or two bytes after a closing quote (no byte of the block is free for
 // its "["), and a block that starts inside an entity. The machine
-// (machine.h) is the exact fallback, and the entity states are its own.
+// (machine.h) is the exact fallback, and the entity states are its own;
+// where the fast path keeps failing, the machine takes longer stretches.
 
 #if defined(__AVX2__)
 #include <cstddef>
