@@ -2,9 +2,11 @@
 // bytes in memory, from any state to any state.
 //
 // Every kernel writes the same bytes; they differ only in how they find the
-// next byte that matters. Each classifies 64 input bytes at a time into bit
-// masks of "<", ">", '"' and "&", then moves from state to state by bit
-// operations on those masks and copies text runs with wide stores.
+// bytes that matter. Each classifies 64 input bytes at a time into bit masks
+// of "<", ">", '"' and "&"; the machine (machine.h) then moves from state to
+// state by bit operations on those masks and copies text runs with wide
+// stores, and the block kernel (bmi2.cpp) works out the whole block at once,
+// handing the machine what it cannot.
 #pragma once
 
 #include <cstddef>
