@@ -74,9 +74,11 @@ int Win32Dialogs::messageBox(const std::string& prompt, int style, const std::st
     const std::wstring text = detagger::widen(prompt);
     const std::wstring caption = detagger::widen(title.empty() ? std::string(message_box::kApplicationTitle) : title);
     // The style sums are MessageBoxW's own flag values (MB_YESNO is 4,
-    // MB_ICONQUESTION 32, MB_ICONINFORMATION 64, MB_DEFBUTTON2 256), and so
+    // MB_ICONQUESTION 32, MB_ICONEXCLAMATION 48, MB_ICONINFORMATION 64,
+    // MB_DEFBUTTON2 256), and so
     // are its answers (IDOK 1, IDYES 6, IDNO 7).
     static_assert(MB_YESNO == message_box::kYesNo && MB_ICONQUESTION == message_box::kQuestion &&
+                  MB_ICONEXCLAMATION == message_box::kExclamation &&
                   MB_ICONINFORMATION == message_box::kInformation && MB_DEFBUTTON2 == message_box::kDefaultButton2);
     static_assert(IDOK == message_box::kAnswerOk && IDYES == message_box::kAnswerYes && IDNO == message_box::kAnswerNo);
     return MessageBoxW(windowOf(owner), text.c_str(), caption.c_str(), static_cast<UINT>(style));

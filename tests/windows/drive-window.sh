@@ -196,6 +196,24 @@ point $(centre Command1)
 point 8 150
 expect_eq "help line over the bare window" "${help[Command1]}" "$(text_of "${id[Label3]}" Detagger DetaggerForm1)"
 
+# A message box's text, then OK; the_icon says whether it showed an icon
+# (which one, wine does not let another program tell).
+message() {  # title -> the message box's text, then OK
+  if ! spy wait "$1" 15 '#32770'; then echo "(no message)"; return; fi
+  spy list "$1" '#32770' > "$work/box.txt"
+  awk '$1 == "control" && $2 == 65535 {sub(/.* text=/, ""); print}' "$work/box.txt"
+  onto "$1" '#32770'
+  xdotool key Return
+  spy gone "$1" 10 '#32770' > /dev/null
+  settle
+}
+the_icon() { grep -q ' icon=shown' "$work/box.txt" && echo shown || echo none; }
+
+# Convert before the files are chosen: the checks, with no icon.
+click $(centre Command3)
+expect_eq "Convert with no input" "You must select an input file" "$(message detagger)"
+expect_eq "no icon on the check's message" none "$(the_icon)"
+
 # Each file chosen by typing its path into the system's dialog.
 choose() {  # button title path label
   click $(centre "$1")
@@ -223,6 +241,8 @@ choose Command1 "Open input file" "$page" Label1
 expect_eq "open dialog starts with its first entry" "HTML Document (*.htm)" \
   "$(awk '$1 == "control" && $2 == 1136 {sub(/.* text=/, ""); print}' "$work/dialog.txt")"
 expect_eq "input label" "$(winpath "$page")" "$(text_of "${id[Label1]}" Detagger DetaggerForm1)"
+click $(centre Command3)
+expect_eq "Convert with no output" "You must select an output file" "$(message detagger)"
 choose Command2 "Save output file as" "$out" Label2
 in_caption=$(winpath "$page")
 out_caption=$(winpath "$out")
@@ -236,17 +256,10 @@ expect_eq "Convert caption, its paths' & doubled" "&Convert ${in_caption//&/&&} 
 # Convert by mouse, then by Alt+C: the completion message, and the output
 # byte for byte what detagger-cli writes.
 wine "$cli" "$page" "$work/window/cli.txt"
-message() {  # title -> the message box's text, then OK
-  if ! spy wait "$1" 15 '#32770'; then echo "(no message)"; return; fi
-  spy list "$1" '#32770' | awk '$1 == "control" && $2 == 65535 {sub(/.* text=/, ""); print}'
-  onto "$1" '#32770'
-  xdotool key Return
-  spy gone "$1" 10 '#32770' > /dev/null
-  settle
-}
 done_text="$(winpath "$page") was succesfully converted to $(winpath "$out")"
 click $(centre Command3)
 expect_eq "completion message after a click" "$done_text" "$(message detagger)"
+expect_eq "icon on the completion message" shown "$(the_icon)"
 cmp -s "$out" "$work/window/cli.txt" && pass "output byte-exact against detagger-cli" ||
   fail "output differs from detagger-cli's"
 : > "$out"
@@ -264,6 +277,7 @@ case $failed in
   "Cannot open the file $(winpath "$page") for reading:\\n"?*) pass "failed run: $failed" ;;
   *) fail "failed run's message: $failed" ;;
 esac
+expect_eq "icon on the failure message" shown "$(the_icon)"
 mv "$page.away" "$page"
 
 # During a run the window takes no input. The input here is a named pipe
@@ -327,6 +341,7 @@ if click_for_box Command5 Detagger; then
   box=$(spy list Detagger '#32770')
   expect_eq "quit question" "Are you sure you want to quit ?" \
     "$(awk '$1 == "control" && $2 == 65535 {sub(/.* text=/, ""); print}' <<< "$box")"
+  grep -q ' icon=shown' <<< "$box" && pass "icon on the quit question" || fail "no icon on the quit question"
   no=$(awk '$1 == "control" && /text=&No$/' <<< "$box")
   grep -q ' focus ' <<< "$no" && [ $(( $(sed 's/.*style=\(0x[0-9a-f]*\).*/\1/' <<< "$no") & 0xF )) -eq 1 ] &&
     pass "No is the default button" || fail "No is not the default: $no"

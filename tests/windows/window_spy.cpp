@@ -118,6 +118,11 @@ BOOL CALLBACK listChild(HWND hwnd, LPARAM data) {
         const LRESULT check = SendMessageW(hwnd, BM_GETCHECK, 0, 0);
         state += check == BST_CHECKED ? " checked" : "";
     }
+    if (_wcsicmp(cls.c_str(), L"Static") == 0 && (style & SS_TYPEMASK) == SS_ICON) {
+        // Whether an icon shows; which one cannot be told from outside, as
+        // each program gets its own handles of the system's icons.
+        state += SendMessageW(hwnd, STM_GETICON, 0, 0) != 0 ? " icon=shown" : " icon=none";
+    }
     state += IsWindowVisible(hwnd) ? "" : " hidden";
     state += IsWindowEnabled(hwnd) ? "" : " disabled";
     state += hwnd == listing->focus ? " focus" : "";
