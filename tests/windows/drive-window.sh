@@ -235,6 +235,7 @@ choose() {  # button title path label
   # The dialog is gone from the screen a moment before the window has
   # opened the file; under wine a click in between can be lost, so the
   # next step waits for the label.
+  [ -n "${4:-}" ] || return 0
   for _ in $(seq 50); do [ "$(text_of "${id[$4]}" Detagger DetaggerForm1)" = "$(winpath "$3")" ] && break; sleep 0.1; done
 }
 choose Command1 "Open input file" "$page" Label1
@@ -267,6 +268,15 @@ onto Detagger DetaggerForm1
 xdotool key alt+c
 expect_eq "completion message after Alt+C" "$done_text" "$(message detagger)"
 cmp -s "$out" "$work/window/cli.txt" && pass "output byte-exact after Alt+C" || fail "output differs after Alt+C"
+
+# The output file chosen as the input too: refused, as on Linux, and
+# nothing changes.
+choose Command1 "Open input file" "$out"
+expect_eq "same file refused" \
+  "$out_caption\\nis already chosen as the output file. The input file and the output file must be different files." \
+  "$(message detagger)"
+expect_eq "input label kept after the refusal" "$in_caption" "$(text_of "${id[Label1]}" Detagger DetaggerForm1)"
+cmp -s "$out" "$work/window/cli.txt" && pass "output untouched by the refusal" || fail "output changed by the refusal"
 
 # A failed run: the input is gone when Convert opens it again.
 mv "$page" "$page.away"
