@@ -22,7 +22,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DDETAGGER_BUILD_GUI=OFF \
+cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DDETAGGER_BUILD_GUI=OFF -DDETAGGER_BUILD_TESTS=ON \
   -DDETAGGER_BUILD_BENCH=OFF -DDETAGGER_GTEST_SOURCE=/usr/src/googletest >/dev/null
 cmake --build build-windows -j "$(nproc)"
 
