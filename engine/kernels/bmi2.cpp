@@ -106,9 +106,10 @@ char* pack(const char* b, std::uint64_t keep, char* out) {
             _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + j)), shuffle);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out), packed);
         out += countBits(low);
-        // The high half through an 8-byte store that may be unaligned, which
-        // the double store of _mm_storeh_pd is not allowed to be.
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_unpackhi_epi64(packed, packed));
+        // The high half straight from the register (movhps, which takes any
+        // address), without a shuffle: a builtin store, where the double
+        // store of _mm_storeh_pd is a C++ store that must be aligned.
+        _mm_storeh_pi(reinterpret_cast<__m64*>(out), _mm_castsi128_ps(packed));
         out += countBits(high);
     }
     return out;
