@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QRect>
 
+#include "view_fit.h"
 #include "window_description.h"
 
 namespace ui {
@@ -14,24 +15,12 @@ constexpr int px(int twips) { return twips / window::kTwipsPerPixel; }
 
 inline QRect pixels(window::Twips r) { return {px(r.left), px(r.top), px(r.width), px(r.height)}; }
 
-// How far to move a window whose frame is `frame` so that it lies within
-// `available`: not at all when it does, just enough when it sticks out, to
-// the top-left corner when it is larger.
+// The shift that keeps a window on its screen (view_fit.h), in Qt's terms.
 inline QPoint shiftIntoView(const QRect& frame, const QRect& available) {
-    QPoint shift;
-    if (frame.right() > available.right()) {
-        shift.rx() = available.right() - frame.right();
-    }
-    if (frame.left() + shift.x() < available.left()) {
-        shift.rx() = available.left() - frame.left();
-    }
-    if (frame.bottom() > available.bottom()) {
-        shift.ry() = available.bottom() - frame.bottom();
-    }
-    if (frame.top() + shift.y() < available.top()) {
-        shift.ry() = available.top() - frame.top();
-    }
-    return shift;
+    const window::Shift shift =
+        window::shiftIntoView({frame.left(), frame.top(), frame.right(), frame.bottom()},
+                              {available.left(), available.top(), available.right(), available.bottom()});
+    return {shift.x, shift.y};
 }
 
 }  // namespace ui

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "io/utf8_path.h"
+#include "view_fit.h"
 
 namespace ui::win32 {
 
@@ -55,20 +56,9 @@ std::wstring windowText(HWND window) {
 }
 
 POINT shiftIntoView(const RECT& frame, const RECT& area) {
-    POINT shift{0, 0};
-    if (frame.right > area.right) {
-        shift.x = area.right - frame.right;
-    }
-    if (frame.left + shift.x < area.left) {
-        shift.x = area.left - frame.left;
-    }
-    if (frame.bottom > area.bottom) {
-        shift.y = area.bottom - frame.bottom;
-    }
-    if (frame.top + shift.y < area.top) {
-        shift.y = area.top - frame.top;
-    }
-    return shift;
+    const window::Shift shift = window::shiftIntoView({frame.left, frame.top, frame.right, frame.bottom},
+                                                      {area.left, area.top, area.right, area.bottom});
+    return {shift.x, shift.y};
 }
 
 RECT placedFrame(RECT client, DWORD style, DWORD exStyle) {
