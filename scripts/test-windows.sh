@@ -39,6 +39,13 @@ if ! wine cmd.exe /c echo ready 2>/dev/null | grep -q ready; then
   exit 0
 fi
 
+# A wine server ends a moment after its last program; a program that starts
+# just then can find it gone ("recvmsg: Connection reset by peer"). One
+# server that stays until the end serves every run.
+wineserver -k 2>/dev/null || true
+wineserver -w 2>/dev/null || true
+wineserver -p
+
 echo "-- engine, model and command-line parser suites under wine"
 wine build-windows/tests/engine/engine_tests.exe
 wine build-windows/tests/model/model_tests.exe

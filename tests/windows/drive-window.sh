@@ -38,6 +38,7 @@ export DISPLAY=":$(head -n1 "$work/display")"
 # A wine started for the console programs knows no display: start afresh.
 wineserver -k 2>/dev/null
 wineserver -w 2>/dev/null
+wineserver -p
 app=
 cleanup() {
   [ -n "$app" ] && kill "$app" 2>/dev/null
@@ -415,9 +416,11 @@ if [ -n "$setup" ]; then
   done
   wineserver -k 2>/dev/null
   wineserver -w 2>/dev/null
+  wineserver -p
   wineboot -r > /dev/null 2>&1
   wineserver -k 2>/dev/null
   wineserver -w 2>/dev/null
+  wineserver -p
   files > "$work/after-uninstall.txt"
   left=$(comm -13 "$work/before-install.txt" "$work/after-uninstall.txt" | grep -v '^\./users/[^/]*/Temp/~nsu[0-9]*\.tmp$')
   temp=$(comm -13 "$work/before-install.txt" "$work/after-uninstall.txt" | grep '^\./users/[^/]*/Temp/~nsu' || true)
@@ -434,6 +437,7 @@ fi
 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f > /dev/null 2>&1
 wineserver -k 2>/dev/null
 wineserver -w 2>/dev/null
+wineserver -p
 wine "$exe" > "$work/window.log" 2>&1 &
 app=$!
 if spy wait Detagger 30 DetaggerForm1; then
@@ -448,5 +452,6 @@ app=
 wine reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f > /dev/null 2>&1
 wineserver -k 2>/dev/null
 wineserver -w 2>/dev/null
+wineserver -p
 
 [ "$failures" -eq 0 ] || exit 1
