@@ -37,7 +37,10 @@ dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6' || { echo "no Qt dependenc
 
 desktop-file-validate "$source_dir/resources/org.detagger.Detagger.desktop"
 appstreamcli validate --no-net "$source_dir/resources/org.detagger.Detagger.metainfo.xml" >/dev/null
-lintian_report=$(lintian --tag-display-limit 0 "$deb" 2>/dev/null || true)
+# lintian leaves a temporary file of its own behind; give it a folder that goes.
+lintian_tmp=$(mktemp -d)
+lintian_report=$(TMPDIR=$lintian_tmp lintian --tag-display-limit 0 "$deb" 2>/dev/null || true)
+rm -rf "$lintian_tmp"
 if grep -q '^E:' <<<"$lintian_report"; then
   echo "lintian reports errors:" >&2
   echo "$lintian_report" >&2

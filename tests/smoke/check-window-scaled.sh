@@ -7,11 +7,13 @@
 # Usage: check-window-scaled.sh path/to/detagger
 set -euo pipefail
 program=$1
-export XDG_CONFIG_HOME
+export XDG_CONFIG_HOME XDG_RUNTIME_DIR
 XDG_CONFIG_HOME=$(mktemp -d)
+# Without a runtime folder Qt makes one in the temporary folder and leaves it.
+XDG_RUNTIME_DIR=$(mktemp -d)
 wm=
 pid=
-trap 'kill $pid $wm 2>/dev/null || true; rm -rf "$XDG_CONFIG_HOME"' EXIT
+trap 'kill $pid $wm 2>/dev/null || true; rm -rf "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"' EXIT
 if command -v openbox >/dev/null; then
   openbox >/dev/null 2>&1 &
   wm=$!

@@ -4,11 +4,13 @@
 # it. Usage: check-window.sh path/to/detagger
 set -euo pipefail
 program=$1
-export XDG_CONFIG_HOME
+export XDG_CONFIG_HOME XDG_RUNTIME_DIR
 XDG_CONFIG_HOME=$(mktemp -d)
+# Without a runtime folder Qt makes one in the temporary folder and leaves it.
+XDG_RUNTIME_DIR=$(mktemp -d)
 "$program" &
 pid=$!
-trap 'kill "$pid" 2>/dev/null || true; rm -rf "$XDG_CONFIG_HOME"' EXIT
+trap 'kill "$pid" 2>/dev/null || true; rm -rf "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"' EXIT
 
 window=$(timeout 20 xdotool search --sync --name '^Detagger$' | head -n 1)
 # A busy machine may show the window a moment before it stands where it
