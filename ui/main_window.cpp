@@ -18,6 +18,7 @@
 #include "about_window.h"
 #include "dialogs.h"
 #include "start_folder.h"
+#include "stored_dialogs.h"
 #include "geometry.h"
 #include "help_line.h"
 #include "message_box.h"
@@ -120,15 +121,8 @@ MainWindow::MainWindow(platform::Dialogs& dialogs, QWidget* parent)
     setObjectName(text(window::kForm1.name));
     setWindowTitle(text(window::kForm1.caption));
 
-    for (const auto& [dialog, stored] : {std::pair{&m_commonDialog1, &window::kCommonDialog1},
-                                         std::pair{&m_commonDialog2, &window::kCommonDialog2}}) {
-        dialog->dialogTitle = stored->title;
-        dialog->filter = stored->filter;
-        dialog->filterIndex = stored->filterIndex;
-        dialog->defaultExt = stored->defaultExt;
-        dialog->flags = stored->flags;
-        dialog->maxFileSize = stored->maxFileSize;
-    }
+    loadStoredSettings(m_commonDialog1, window::kCommonDialog1);
+    loadStoredSettings(m_commonDialog2, window::kCommonDialog2);
 
     buildControls();
     setGeometry(pixels(window::kForm1.client));

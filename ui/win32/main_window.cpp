@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "about_window.h"
+#include "stored_dialogs.h"
 #include "message_box.h"
 #include "window_messages.h"
 
@@ -33,15 +34,8 @@ std::string shownPathText(const std::string& path) { return path; }
 }  // namespace
 
 MainWindow::MainWindow(platform::Dialogs& dialogs) : m_dialogs(dialogs) {
-    for (const auto& [dialog, stored] : {std::pair{&m_commonDialog1, &window::kCommonDialog1},
-                                         std::pair{&m_commonDialog2, &window::kCommonDialog2}}) {
-        dialog->dialogTitle = stored->title;
-        dialog->filter = stored->filter;
-        dialog->filterIndex = stored->filterIndex;
-        dialog->defaultExt = stored->defaultExt;
-        dialog->flags = stored->flags;
-        dialog->maxFileSize = stored->maxFileSize;
-    }
+    loadStoredSettings(m_commonDialog1, window::kCommonDialog1);
+    loadStoredSettings(m_commonDialog2, window::kCommonDialog2);
 }
 
 MainWindow::~MainWindow() {
