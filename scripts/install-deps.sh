@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# install-deps.sh [run|all] - installs the Debian packages Detagger needs:
-# "run" those that building and starting the window need, "all" (the
-# default) those of the whole test run and the package check as well.
+# install-deps.sh [run|all|windows-package|windows-test] - installs the
+# Debian packages Detagger needs: "run" those that building and starting the
+# window need, "all" (the default) those of the whole test run and the
+# package check as well; "windows-package" those that cross-build the
+# Windows programs and their packages, "windows-test" those that also run
+# them under wine on a virtual display.
 # Does nothing when they are all present already. Not run as root, it goes
 # through sudo; where there is no sudo it says in one line what to run as
 # root and fails.
@@ -14,10 +17,14 @@ test_packages=(
   e2fsprogs mandoc acl attr
   dpkg-dev desktop-file-utils appstream lintian
 )
+windows_package_packages=(g++-mingw-w64-x86-64 nsis cmake make)
+windows_test_packages=(wine wine64 libgtest-dev xvfb xdotool x11-utils)
 case "${1:-all}" in
   run) packages=("${run_packages[@]}") ;;
   all) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
-  *) echo "usage: install-deps.sh [run|all]" >&2; exit 2 ;;
+  windows-package) packages=("${windows_package_packages[@]}") ;;
+  windows-test) packages=("${windows_package_packages[@]}" "${windows_test_packages[@]}") ;;
+  *) echo "usage: install-deps.sh [run|all|windows-package|windows-test]" >&2; exit 2 ;;
 esac
 
 missing=()
