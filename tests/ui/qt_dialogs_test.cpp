@@ -95,7 +95,7 @@ private slots:
         platform::CommonDialog settings;
         settings.dialogTitle = "Open input file";
         settings.filter = "HTML Document (*.htm)|*.htm|Text File (*.txt)|*.txt|Any File (*.*)|*.*";
-        settings.defaultExt = "1";
+        settings.defaultExt = std::string("1");  // assigned as a literal, GCC 12 warns falsely (-Wrestrict)
         settings.initDir = dir.path().toStdString();
 
         QStringList shownEntries;
