@@ -59,9 +59,13 @@ void convertText(ConversionChannels& channels, bool includeLinks, const EngineOp
     // read, so every stream goes to the parallel run, which converts one
     // that ends within its first chunk without starting a thread.
     const bool parallel = threads > 1 && (!input.canReadAt() || input.sizeAtOpen().value_or(0) >= 2 * chunkSize);
-    const ConversionState end = parallel
-                                    ? convertInParallel(input, channels.output(), rules, convert, threads, chunkSize)
-                                    : convertInWindows(channels, rules, convert);
+    ConversionState end;
+    if (parallel) {
+        ByteSink& output = channels.output();
+        end = convertInParallel(input, output, channels.outputWritten(), rules, convert, threads, chunkSize);
+    } else {
+        end = convertInWindows(channels, rules, convert);
+    }
     char last[kernelOutputBound(0)];
     channels.write(std::string_view(last, static_cast<std::size_t>(finishAtEnd(end, last, options.encoding) - last)));
 }

@@ -43,6 +43,7 @@ void ConversionChannels::closeInput() noexcept {
 }
 
 void ConversionChannels::closeOutput() {
+    m_written = 0;
     if (!m_sink) {
         m_writePos = 0;
         return;
@@ -61,6 +62,7 @@ void ConversionChannels::closeOutput() {
 void ConversionChannels::discardOutput() noexcept {
     m_sink.reset();
     m_writePos = 0;
+    m_written = 0;
 }
 
 void ConversionChannels::writeLine(std::string_view text) {
@@ -137,6 +139,7 @@ void ConversionChannels::makeRoom(std::size_t size) {
             throw ChannelError(kNoFile, FileOperation::Writing, "the output is not open");
         }
         m_sink->write(m_output.data(), whole);
+        m_written += whole;
         std::memmove(m_output.data(), m_output.data() + whole, rest);
         m_writePos = rest;
     }
@@ -151,6 +154,7 @@ void ConversionChannels::flush() {
             throw ChannelError(kNoFile, FileOperation::Writing, "the output is not open");
         }
         m_sink->write(m_output.data(), pending);
+        m_written += pending;
     }
 }
 

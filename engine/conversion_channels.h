@@ -109,6 +109,9 @@ public:
         m_writePos = static_cast<std::size_t>(cursor - m_output.data());
     }
     ByteSink& output();
+    // How many bytes have gone to the output so far, where a run that
+    // writes to output() starts.
+    std::uint64_t outputWritten() const noexcept { return m_written; }
 
 private:
     // The input as a source of its own: what is left of the window first.
@@ -136,6 +139,7 @@ private:
     std::size_t m_readPos = 0;
     AlignedBuffer m_output;
     std::size_t m_writePos = 0;
+    std::uint64_t m_written = 0;
     std::unique_ptr<ByteSource> m_source;
     std::unique_ptr<ByteSink> m_sink;
     bool m_inputStarted = false;

@@ -18,11 +18,12 @@ constexpr unsigned kMaxDefaultThreads = 16;
 
 }  // namespace
 
-ConversionState convertInParallel(ByteSource& input, ByteSink& output, const ConversionRules& rules,
+ConversionState convertInParallel(ByteSource& input, ByteSink& output, std::uint64_t outputPosition,
+                                  const ConversionRules& rules,
                                   KernelFunction convert, unsigned threads, std::size_t chunkSize) {
     ChunkReader reader(input, chunkSize);
     ChunkRing ring(reader, convert, rules, threads);
-    return ring.run(output);
+    return ring.run(output, outputPosition);
 }
 
 unsigned defaultThreadCount() {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "kernels/kernel.h"
 #include "rules/conversion_state.h"
@@ -22,11 +23,12 @@ class ByteSource;
 
 inline constexpr std::size_t kDefaultChunkSize = std::size_t{1} << 20;
 
-// Converts all of `input` into `output` on `threads` threads and the calling
-// one, in chunks of `chunkSize` bytes; returns the state at the end of the
-// input, whose last bytes the caller writes. Throws ChannelError when a
-// read or write fails.
-ConversionState convertInParallel(ByteSource& input, ByteSink& output, const ConversionRules& rules,
+// Converts all of `input` into `output`, which holds `outputPosition` bytes
+// already, on `threads` threads and the calling one, in chunks of
+// `chunkSize` bytes; returns the state at the end of the input, whose last
+// bytes the caller writes. Throws ChannelError when a read or write fails.
+ConversionState convertInParallel(ByteSource& input, ByteSink& output, std::uint64_t outputPosition,
+                                  const ConversionRules& rules,
                                   KernelFunction convert, unsigned threads, std::size_t chunkSize);
 
 // The processors this process may run on (its affinity, where the system

@@ -20,7 +20,7 @@ ChunkRing::ChunkRing(ChunkReader& reader, KernelFunction convert, const Conversi
 
 ChunkRing::~ChunkRing() { stop(); }
 
-ConversionState ChunkRing::run(ByteSink& output) {
+ConversionState ChunkRing::run(ByteSink& output, std::uint64_t position) {
     unsigned workers = m_threads;
     if (!m_reader.positioned()) {
         // A stream shows its size only as it is read: its first chunk is
@@ -40,7 +40,10 @@ ConversionState ChunkRing::run(ByteSink& output) {
         }
     } catch (const std::system_error&) {
     }
-    return writeInOrder(output);
+    PageWriter pages(output, position);
+    const ConversionState end = writeInOrder(pages);
+    pages.flush();
+    return end;
 }
 
 void ChunkRing::convertNext(std::unique_lock<std::mutex>& lock) {
@@ -85,7 +88,7 @@ void ChunkRing::work() {
     }
 }
 
-ConversionState ChunkRing::writeInOrder(ByteSink& output) {
+ConversionState ChunkRing::writeInOrder(PageWriter& output) {
     ConversionState state;
     for (std::uint64_t number = 0;; ++number) {
         Slot& next = slot(number);
@@ -101,10 +104,8 @@ ConversionState ChunkRing::writeInOrder(ByteSink& output) {
         }
         const std::string_view chunk(next.input.data(), next.length);
         const ChunkResolution resolved = resolveChunk(chunk, next.guess, state, m_resolved.data(), m_convert, m_rules);
-        if (resolved.length > 0) {
-            output.write(m_resolved.data(), resolved.length);
-        }
-        if (resolved.guessStands && next.guess.outputLength > 0) {
+        output.write(m_resolved.data(), resolved.length);
+        if (resolved.guessStands) {
             output.write(next.output.data(), next.guess.outputLength);
         }
         const bool last = next.length < m_reader.chunkSize();

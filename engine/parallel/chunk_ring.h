@@ -3,7 +3,8 @@
 // take the next chunk whose slot is free, read it and convert it on its
 // guess (chunk_guess.h); the calling thread takes the chunks in order,
 // resolves each from the state the one before it ended in, writes it and
-// frees its slot. The output is written while later chunks are converted,
+// frees its slot, its writes cut on page boundaries of the file
+// (page_writer.h). The output is written while later chunks are converted,
 // and the memory is the same whatever the input's size. Where no worker
 // runs (a stream that ends within its first chunk needs none), the calling
 // thread converts the chunks itself.
@@ -22,6 +23,7 @@
 #include "io/aligned_buffer.h"
 #include "kernels/kernel.h"
 #include "parallel/chunk_guess.h"
+#include "parallel/page_writer.h"
 #include "rules/conversion_state.h"
 
 namespace detagger {
@@ -37,9 +39,10 @@ public:
     ChunkRing(const ChunkRing&) = delete;
     ChunkRing& operator=(const ChunkRing&) = delete;
 
-    // Converts the whole input into `output`; returns the state at its end.
+    // Converts the whole input into `output`, which holds `position` bytes
+    // already; returns the state at its end, with every byte written.
     // Throws the first error of a chunk, in the order of the chunks.
-    ConversionState run(ByteSink& output);
+    ConversionState run(ByteSink& output, std::uint64_t position);
 
 private:
     // Page-aligned storage left uninitialised (io/aligned_buffer.h).
@@ -63,7 +66,7 @@ private:
     // then marks it done (the last one, when no chunk follows it).
     void convertNext(std::unique_lock<std::mutex>& lock);
     void work();
-    ConversionState writeInOrder(ByteSink& output);
+    ConversionState writeInOrder(PageWriter& output);
     void stop();
 
     ChunkReader& m_reader;
