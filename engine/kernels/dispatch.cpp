@@ -141,14 +141,7 @@ bool kernelAvailable(Kernel kernel) {
     return false;
 }
 
-Kernel bestKernel() {
-    for (auto kernel = std::end(kKernels); kernel-- != std::begin(kKernels);) {
-        if (kernelAvailable(*kernel)) {
-            return *kernel;
-        }
-    }
-    return Kernel::Portable;
-}
+Kernel bestKernel() { return chooseKernel(nullptr, kernelAvailable).kernel; }
 
 KernelChoice chooseKernel(const char* forced, bool (*available)(Kernel)) {
     Kernel best = Kernel::Portable;
