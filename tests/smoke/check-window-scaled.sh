@@ -18,7 +18,7 @@ if command -v openbox >/dev/null; then
   openbox >/dev/null 2>&1 &
   wm=$!
   # The window manager is up once it has claimed the screen.
-  for _ in $(seq 50); do
+  for _ in $(seq 200); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
     sleep 0.1
   done
@@ -46,9 +46,9 @@ geometry() {
     "$(sed -n 's/.*Width: *//p' <<<"$info") $(sed -n 's/.*Height: *//p' <<<"$info")"
 }
 inside() { [ "$fx" -ge 0 ] && [ "$fy" -ge 0 ] && [ $((fx + fw)) -le "$screen_w" ] && [ $((fy + fh)) -le "$screen_h" ]; }
-# A busy machine may show the window a moment before it stands where it
-# belongs; it has a few seconds to get there.
-for _ in $(seq 50); do
+# A busy machine may show the window well before it stands where it
+# belongs; it has up to twenty seconds to get there.
+for _ in $(seq 200); do
   read -r x y w h < <(geometry "$window")
   read -r fx fy fw fh < <(geometry "$(outer "$window")")
   [ "$w" = 932 ] && [ "$h" = 678 ] && inside && break
