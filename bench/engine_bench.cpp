@@ -12,6 +12,7 @@
 #include <string>
 
 #include "conversion.h"
+#include "io/processor_count.h"
 #include "conversion_channels.h"
 #include "io/memory_stream.h"
 #include "kernels/kernel.h"
@@ -70,8 +71,8 @@ const std::string& page() {
     return text;
 }
 
-// The whole conversion as the program runs it, with the engine options given.
-void convertPage(benchmark::State& state, bool includeLinks, const detagger::EngineOptions& options) {
+// The whole conversion as the program runs it, as `plan` says.
+void convertPage(benchmark::State& state, const detagger::RunPlan& plan) {
     std::size_t written = 0;
     for (auto _ : state) {
         detagger::ConversionChannels channels;
@@ -79,7 +80,7 @@ void convertPage(benchmark::State& state, bool includeLinks, const detagger::Eng
         written = 0;
         channels.attachOutput(std::make_unique<CountingSink>(written));
         detagger::writeHeader(channels);
-        detagger::convertText(channels, includeLinks, options);
+        detagger::convertText(channels, plan);
         channels.closeOutput();
         benchmark::DoNotOptimize(written);
     }
@@ -96,11 +97,17 @@ void registerBenchmarks() {
                 continue;
             }
             benchmark::RegisterBenchmark(("kernel_" + std::string(detagger::kernelName(kernel)) + "/" + option).c_str(),
-                                         [=](benchmark::State& state) { convertPage(state, links, {1, kernel}); })
+                                         [=](benchmark::State& state) {
+                                             convertPage(state, {{links, detagger::OutputEncoding::Windows1252}, kernel});
+                                         })
                 ->Unit(benchmark::kMillisecond);
         }
         benchmark::RegisterBenchmark(("parallel_default_threads/" + option).c_str(),
-                                     [=](benchmark::State& state) { convertPage(state, links, {}); })
+                                     [=](benchmark::State& state) {
+                                         convertPage(state, detagger::planRun({{links, detagger::OutputEncoding::Windows1252}, std::nullopt},
+                                                                              detagger::bestKernel(),
+                                                                              detagger::usableProcessorCount()));
+                                     })
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }

@@ -16,17 +16,12 @@
 #include <thread>
 #include <utility>
 
-#ifndef _WIN32
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 #include "io/channel_error.h"
 #include "document.h"
-#include "parallel_conversion.h"
 #include "io/file_identity.h"
 #include "io/folder.h"
 #include "reporter.h"
+#include "terminal.h"
 #include "io/utf8_path.h"
 
 namespace cli {
@@ -207,12 +202,11 @@ bool checkPlan(const std::vector<Job>& jobs, Reporter& reporter) {
 
 class Runner {
 public:
-    Runner(const Options& options, const std::vector<Job>& jobs, Reporter& reporter)
-        : m_options(options), m_jobs(jobs), m_reporter(reporter) {}
+    Runner(const Options& options, const Plan& plan, const std::vector<Job>& jobs, Reporter& reporter)
+        : m_options(options), m_plan(plan), m_jobs(jobs), m_reporter(reporter) {}
 
     void run() {
-        const std::size_t wanted = m_options.threads == 0 ? detagger::defaultThreadCount() : m_options.threads;
-        const std::size_t threads = std::min(wanted, m_jobs.size());
+        const std::size_t threads = std::min<std::size_t>(m_plan.filesAtOnce, m_jobs.size());
         std::vector<std::thread> workers;
         // A thread the system cannot start means one thread fewer; with
         // none, this thread converts the files itself.
@@ -252,9 +246,7 @@ private:
                 m_reporter.fail("cannot create the folder " + name(folder) + ": " + failure);
                 return;
             }
-            // One thread per file: the files themselves keep every
-            // processor busy.
-            convertDocument(name(job.input), name(job.output), m_options, 1, m_reporter);
+            convertDocument(name(job.input), name(job.output), m_plan.document, m_options, m_reporter);
         } catch (const std::bad_alloc&) {
             m_reporter.fail("out of memory converting " + name(job.input));
         }
@@ -265,11 +257,7 @@ private:
     void showProgressUntilDone() {
         using namespace std::chrono;
         const auto start = steady_clock::now();
-#ifdef _WIN32
-        const bool terminal = false;
-#else
-        const bool terminal = ::isatty(2) != 0;
-#endif
+        const bool terminal = progressLineShown();
         std::unique_lock lock(m_mutex);
         while (!m_finished.wait_for(lock, milliseconds(200), [&] { return m_done == m_jobs.size(); })) {
             const double seconds = duration<double>(steady_clock::now() - start).count();
@@ -286,6 +274,7 @@ private:
     }
 
     const Options& m_options;
+    const Plan& m_plan;
     const std::vector<Job>& m_jobs;
     Reporter& m_reporter;
     std::atomic<std::size_t> m_next{0};
@@ -297,7 +286,7 @@ private:
 
 }  // namespace
 
-void convertBatch(const Options& options, Reporter& reporter) {
+void convertBatch(const Options& options, const Plan& plan, Reporter& reporter) {
     const std::vector<Job> jobs = Planner(options, reporter).plan();
     if (!checkPlan(jobs, reporter)) {
         return;
@@ -307,7 +296,7 @@ void convertBatch(const Options& options, Reporter& reporter) {
         return;
     }
     if (!jobs.empty()) {
-        Runner(options, jobs, reporter).run();
+        Runner(options, plan, jobs, reporter).run();
     }
 }
 

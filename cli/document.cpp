@@ -4,13 +4,14 @@
 #include "conversion_channels.h"
 #include "io/channel_error.h"
 #include "io/file_stream.h"
+#include "io/quoted_name.h"
 #include "io/replacing_file.h"
 #include "reporter.h"
 
 namespace cli {
 
-void convertDocument(const std::string& input, const std::string& output, const Options& options,
-                     unsigned threads, Reporter& reporter) {
+void convertDocument(const std::string& input, const std::string& output, const detagger::RunPlan& plan,
+                     const Options& options, Reporter& reporter) {
     detagger::ConversionChannels channels;
     try {
         if (input == kStdio) {
@@ -23,8 +24,12 @@ void convertDocument(const std::string& input, const std::string& output, const 
         } else {
             channels.attachOutput(detagger::openReplacingFileSink(output, options.durability));
         }
-        detagger::convertOpenChannels(channels, options.includeLinks,
-                                      {threads, detagger::defaultKernel(), 0, options.encoding});
+        const detagger::RunReport report = detagger::convertOpenChannels(channels, plan);
+        if (options.verbose) {
+            const std::string name = input == kStdio ? "standard input" : detagger::quotedName(input);
+            reporter.note(name + ": converted by the " + detagger::kernelName(report.kernel) + " kernel on " +
+                          std::to_string(report.threads) + (report.threads == 1 ? " thread" : " threads"));
+        }
     } catch (const detagger::ChannelError& error) {
         // Destroying the channels removes an unfinished temporary file.
         reporter.fail(error);

@@ -5,17 +5,19 @@
 #include <string>
 
 #include "options.h"
+#include "run_plan.h"
 
 namespace cli {
 
 class Reporter;
 
-// Converts `input` into `output` ("-" for a standard stream) on `threads`
-// threads (0: one per processor), as `options` say. A file OUTPUT appears
-// only once it is complete; a failure to open, read or write goes to
-// `reporter`, and the unfinished temporary file is removed. Running out of
-// memory is left to the caller, whose words for it differ.
-void convertDocument(const std::string& input, const std::string& output, const Options& options,
-                     unsigned threads, Reporter& reporter);
+// Converts `input` into `output` ("-" for a standard stream) as `plan`
+// says, writing with the durability `options` ask for, and with --verbose
+// says how. A file OUTPUT appears only once it is complete; a failure to
+// open, read or write goes to `reporter`, and the unfinished temporary file
+// is removed. Running out of memory is left to the caller, whose words for
+// it differ.
+void convertDocument(const std::string& input, const std::string& output, const detagger::RunPlan& plan,
+                     const Options& options, Reporter& reporter);
 
 }  // namespace cli

@@ -1,7 +1,7 @@
 // detagger-cli: the engine's batch front end.
 //
-//   detagger-cli [--no-links] [--utf8] [--sync] [--threads N] INPUT OUTPUT
-//   detagger-cli [--no-links] [--utf8] [--sync] [--threads N] [-r] -d DIR INPUT...
+//   detagger-cli [--no-links] [--utf8] [--sync] [--threads N] [--verbose] INPUT OUTPUT
+//   detagger-cli [--no-links] [--utf8] [--sync] [--threads N] [--verbose] [-r] -d DIR INPUT...
 //
 // "-" as INPUT reads standard input, "-" as OUTPUT writes standard output.
 // A file OUTPUT appears only once it is complete: the text goes to a
@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <new>
@@ -24,9 +25,12 @@
 #include "interrupts.h"
 #include "io/channel_error.h"
 #include "io/file_descriptor.h"
+#include "io/processor_count.h"
 #include "io/same_file.h"
 #include "io/utf8_path.h"
+#include "kernels/kernel.h"
 #include "options.h"
+#include "plan.h"
 #include "reporter.h"
 
 #ifdef _WIN32
@@ -61,7 +65,7 @@ const std::string* sameFileAsInput(const std::string& input, const std::string& 
     return inputIsStream ? &kStandardInput : &input;
 }
 
-void convertFile(const cli::Options& options, cli::Reporter& reporter) {
+void convertFile(const cli::Options& options, const cli::Plan& plan, cli::Reporter& reporter) {
     const std::string& input = options.inputs.front();
     if (const std::string* same = sameFileAsInput(input, options.output)) {
         const std::string& output = options.output == kStdio ? kStandardOutput : options.output;
@@ -69,7 +73,7 @@ void convertFile(const cli::Options& options, cli::Reporter& reporter) {
         return;
     }
     cli::removeUnfinishedFilesOnInterrupt();
-    cli::convertDocument(input, options.output, options, options.threads, reporter);
+    cli::convertDocument(input, options.output, plan.document, options, reporter);
 }
 
 // Help and the version are output like any other: one that cannot be
@@ -84,8 +88,19 @@ int show(const std::string& text, cli::Reporter& reporter) {
     return cli::kExitSuccess;
 }
 
+// The kernel DETAGGER_KERNEL names, or the best; a name that cannot run
+// is said once, and the run goes on with the best.
+detagger::Kernel chosenKernel(cli::Reporter& reporter) {
+    const detagger::KernelChoice choice = detagger::chooseKernel(std::getenv(detagger::kKernelVariable));
+    if (!choice.message.empty()) {
+        reporter.note(choice.message);
+    }
+    return choice.kernel;
+}
+
 int run(const std::vector<std::string>& arguments, cli::Reporter& reporter) {
     const cli::CommandLine line = cli::parseCommandLine(arguments);
+    const auto plan = [&] { return cli::planFor(line, chosenKernel(reporter), detagger::usableProcessorCount()); };
     switch (line.action) {
     case cli::Action::ShowHelp:
         return show(cli::helpText(), reporter);
@@ -94,11 +109,11 @@ int run(const std::vector<std::string>& arguments, cli::Reporter& reporter) {
     case cli::Action::UsageError:
         return reporter.usageError(line.fault);
     case cli::Action::Convert:
-        convertFile(line.options, reporter);
+        convertFile(line.options, plan(), reporter);
         break;
     case cli::Action::ConvertBatch:
         cli::removeUnfinishedFilesOnInterrupt();
-        cli::convertBatch(line.options, reporter);
+        cli::convertBatch(line.options, plan(), reporter);
         break;
     }
     return reporter.exitStatus();

@@ -12,13 +12,15 @@
 #include <charconv>
 #include <string_view>
 
+#include "run_plan.h"
+
 namespace cli {
 
 namespace {
 
 // Values of the options that have only a long spelling: past every byte, so
 // that none can be taken for a short option's letter.
-enum LongOnly : int { kNoLinks = 256, kUtf8, kSync, kThreads, kHelp, kVersion };
+enum LongOnly : int { kNoLinks = 256, kUtf8, kSync, kThreads, kVerbose, kHelp, kVersion };
 constexpr int kFolder = 'd';
 constexpr int kRecursive = 'r';
 
@@ -27,6 +29,7 @@ constexpr option kLongOptions[] = {
     {"utf8", no_argument, nullptr, kUtf8},
     {"sync", no_argument, nullptr, kSync},
     {"threads", required_argument, nullptr, kThreads},
+    {"verbose", no_argument, nullptr, kVerbose},
     {"help", no_argument, nullptr, kHelp},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
@@ -37,7 +40,7 @@ constexpr const char* kShortOptions = ":d:r";
 
 const std::string kThreadsFault = "--threads needs a number from 1 to " + std::to_string(detagger::kMaxThreadCount);
 
-bool parseThreads(std::string_view text, unsigned& threads) {
+bool parseThreads(std::string_view text, std::optional<unsigned>& threads) {
     unsigned value = 0;
     const char* end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, value);
@@ -116,6 +119,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
                 return usageError(kThreadsFault);
             }
             break;
+        case kVerbose:
+            options.verbose = true;
+            break;
         case kFolder:
             if (*optarg == '\0') {
                 return usageError("-d needs a folder");
@@ -162,8 +168,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
 }
 
 std::string helpText() {
-    return "Usage: detagger-cli [--no-links] [--utf8] [--sync] [--threads N] INPUT OUTPUT\n"
-           "       detagger-cli [--no-links] [--utf8] [--sync] [--threads N] [-r] -d DIR INPUT...\n"
+    return "Usage: detagger-cli [--no-links] [--utf8] [--sync] [--threads N] [--verbose] INPUT OUTPUT\n"
+           "       detagger-cli [--no-links] [--utf8] [--sync] [--threads N] [--verbose] [-r] -d DIR INPUT...\n"
            "Convert the HTML document INPUT (Windows-1252) into the text file OUTPUT,\n"
            "or each INPUT into DIR/NAME.txt (NAME: its file name without its extension).\n"
            "\n"
@@ -175,7 +181,12 @@ std::string helpText() {
            "  --threads N  convert on N threads, 1 to " +
            std::to_string(detagger::kMaxThreadCount) +
            " (default: one per processor\n"
-           "               this process may run on); with -d, N files at a time\n"
+           "               this process may run on, at most " +
+           std::to_string(detagger::kMaxDefaultThreadCount) +
+           "); one more thread writes\n"
+           "               the text in order; with -d, N files at a time\n"
+           "  --verbose    say for each INPUT which kernel converted it on how many\n"
+           "               threads\n"
            "  -d DIR       write each INPUT's text into the folder DIR\n"
            "  -r           with -d, convert every .htm and .html file below each\n"
            "               folder among the INPUTs, mirroring its subfolders in DIR\n"

@@ -1,7 +1,7 @@
 // detagger-cli's command line, parsed once into plain values.
 //
-//   detagger-cli [--no-links] [--utf8] [--sync] [--threads N] INPUT OUTPUT
-//   detagger-cli [--no-links] [--utf8] [--sync] [--threads N] [-r] -d DIR INPUT...
+//   detagger-cli [--no-links] [--utf8] [--sync] [--threads N] [--verbose] INPUT OUTPUT
+//   detagger-cli [--no-links] [--utf8] [--sync] [--threads N] [--verbose] [-r] -d DIR INPUT...
 //   detagger-cli --help | --version
 //
 // The conventions are getopt_long's, on every platform: a long option's
@@ -10,12 +10,13 @@
 // parser only reads: it opens nothing and prints nothing.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "conversion.h"
 #include "io/file_stream.h"
+#include "rules/output_encoding.h"
 
 namespace cli {
 
@@ -36,9 +37,12 @@ struct Options {
     bool includeLinks = true;
     detagger::OutputEncoding encoding = detagger::OutputEncoding::Windows1252;
     detagger::Durability durability = detagger::Durability::Buffered;
-    // Convert: threads for the document; ConvertBatch: files at a time.
-    // 0 means one per processor this process may run on.
-    unsigned threads = 0;
+    // Convert: converting threads for the document; ConvertBatch: files at
+    // a time. None: one per processor this process may run on.
+    std::optional<unsigned> threads;
+    // Say on standard error, for each document, which kernel converted it
+    // on how many threads.
+    bool verbose = false;
     std::vector<std::string> inputs;  // Convert: exactly one
     std::string output;               // Convert only; "-" is standard output
     std::string folder;               // ConvertBatch only

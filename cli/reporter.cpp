@@ -13,6 +13,11 @@ void Reporter::fail(const std::string& message) {
     m_failed = true;
 }
 
+void Reporter::note(const std::string& message) {
+    const std::lock_guard lock(m_mutex);
+    writeLocked(message);
+}
+
 void Reporter::fail(const detagger::ChannelError& error) { fail(std::string("cannot ") + error.what()); }
 
 int Reporter::usageError(const std::string& fault) {

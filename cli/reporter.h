@@ -27,6 +27,8 @@ public:
     void fail(const std::string& message);
     // "detagger-cli: cannot open page.htm for reading: REASON", and so on.
     void fail(const detagger::ChannelError& error);
+    // "detagger-cli: MESSAGE", saying what was done; no failure.
+    void note(const std::string& message);
     // The fault, then where the help is; returns kExitUsage.
     int usageError(const std::string& fault);
 

@@ -1,6 +1,7 @@
 // The conversion run's pieces: the header, the text, the finishing steps.
 //
-// convertText chooses the run once, from the thread count and the input:
+// convertText is where the run is chosen, from the plan's threads and the
+// input:
 // the sequential run converts one input window at a time, the state it
 // leaves at the end of a window being where the next one starts; the
 // parallel run (parallel_conversion.h) shares chunks out among threads.
@@ -10,7 +11,6 @@
 
 #include "conversion.h"
 
-#include <algorithm>
 #include <string_view>
 
 #include "conversion_channels.h"
@@ -36,10 +36,6 @@ ConversionState convertInWindows(ConversionChannels& channels, const ConversionR
     return state;
 }
 
-unsigned threadsFor(const EngineOptions& options) {
-    return options.threads == 0 ? defaultThreadCount() : std::min(options.threads, kMaxThreadCount);
-}
-
 }  // namespace
 
 void writeHeader(ConversionChannels& channels) {
@@ -49,30 +45,28 @@ void writeHeader(ConversionChannels& channels) {
     channels.writeLine();
 }
 
-void convertText(ConversionChannels& channels, bool includeLinks, const EngineOptions& options) {
-    const ConversionRules rules{includeLinks, options.encoding};
-    const KernelFunction convert = kernelFunction(options.kernel);
-    const unsigned threads = threadsFor(options);
-    const std::size_t chunkSize = options.chunkSize == 0 ? kDefaultChunkSize : options.chunkSize;
+RunReport convertText(ConversionChannels& channels, const RunPlan& plan) {
+    const KernelFunction convert = kernelFunction(plan.kernel);
     ByteSource& input = channels.input();
     // Threads pay from two chunks on. A stream's size shows only as it is
     // read, so every stream goes to the parallel run, which converts one
     // that ends within its first chunk without starting a thread.
-    const bool parallel = threads > 1 && (!input.canReadAt() || input.sizeAtOpen().value_or(0) >= 2 * chunkSize);
+    const bool parallel =
+        plan.threads > 1 && (!input.canReadAt() || input.sizeAtOpen().value_or(0) >= 2 * plan.chunkSize);
     ConversionState end;
+    RunReport report{plan.kernel, 1};
     if (parallel) {
-        ByteSink& output = channels.output();
-        end = convertInParallel(input, output, channels.outputWritten(), rules, convert, threads, chunkSize);
+        const ParallelRun run = convertInParallel(input, channels.output(), channels.outputWritten(), plan.rules,
+                                                  convert, plan.threads, plan.chunkSize);
+        end = run.end;
+        report.threads = run.threads;
     } else {
-        end = convertInWindows(channels, rules, convert);
+        end = convertInWindows(channels, plan.rules, convert);
     }
     char last[kernelOutputBound(0)];
-    channels.write(std::string_view(last, static_cast<std::size_t>(finishAtEnd(end, last, options.encoding) - last)));
-}
-
-void convertTextSequentially(ConversionChannels& channels, bool includeLinks, Kernel kernel,
-                             OutputEncoding encoding) {
-    convertText(channels, includeLinks, {1, kernel, 0, encoding});
+    channels.write(
+        std::string_view(last, static_cast<std::size_t>(finishAtEnd(end, last, plan.rules.encoding) - last)));
+    return report;
 }
 
 void finishConversion(ConversionChannels& channels) {
@@ -80,10 +74,11 @@ void finishConversion(ConversionChannels& channels) {
     channels.closeOutput();
 }
 
-void convertOpenChannels(ConversionChannels& channels, bool includeLinks, const EngineOptions& options) {
+RunReport convertOpenChannels(ConversionChannels& channels, const RunPlan& plan) {
     writeHeader(channels);
-    convertText(channels, includeLinks, options);
+    const RunReport report = convertText(channels, plan);
     finishConversion(channels);
+    return report;
 }
 
 }  // namespace detagger

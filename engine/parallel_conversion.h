@@ -21,18 +21,17 @@ namespace detagger {
 class ByteSink;
 class ByteSource;
 
-inline constexpr std::size_t kDefaultChunkSize = std::size_t{1} << 20;
+struct ParallelRun {
+    ConversionState end;  // the state at the end of the input
+    unsigned threads;     // the threads that converted: the workers, or 1 for the calling thread alone
+};
 
 // Converts all of `input` into `output`, which holds `outputPosition` bytes
-// already, on `threads` threads and the calling one, in chunks of
-// `chunkSize` bytes; returns the state at the end of the input, whose last
-// bytes the caller writes. Throws ChannelError when a read or write fails.
-ConversionState convertInParallel(ByteSource& input, ByteSink& output, std::uint64_t outputPosition,
+// already, on `threads` converting threads while the calling one writes,
+// in chunks of `chunkSize` bytes; the caller writes the last bytes that
+// the end state owes. Throws ChannelError when a read or write fails.
+ParallelRun convertInParallel(ByteSource& input, ByteSink& output, std::uint64_t outputPosition,
                                   const ConversionRules& rules,
                                   KernelFunction convert, unsigned threads, std::size_t chunkSize);
-
-// The processors this process may run on (its affinity, where the system
-// has one), at least 1 and at most a cap past which memory grows for no gain.
-unsigned defaultThreadCount();
 
 }  // namespace detagger

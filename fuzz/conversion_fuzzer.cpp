@@ -56,23 +56,25 @@ std::string convert(std::string_view input, const Choice& choice, Run run) {
         channels.attachInput(std::make_unique<detagger::MemorySource>(input));
     }
     channels.attachOutput(std::make_unique<detagger::MemorySink>(output));
-    const detagger::EngineOptions parallel{choice.threads, choice.kernel, choice.chunkSize, choice.encoding};
+    const detagger::ConversionRules rules{choice.includeLinks, choice.encoding};
+    const detagger::RunPlan sequential{rules, choice.kernel, 1, choice.chunkSize};
+    const detagger::RunPlan parallel{rules, choice.kernel, choice.threads, choice.chunkSize};
     switch (run) {
     case Run::Reference:
         detagger::convertTextByCharacter(channels, choice.includeLinks, choice.encoding);
         detagger::finishConversion(channels);
         break;
     case Run::Sequential:
-        detagger::convertTextSequentially(channels, choice.includeLinks, choice.kernel, choice.encoding);
+        detagger::convertText(channels, sequential);
         detagger::finishConversion(channels);
         break;
     case Run::Parallel:
     case Run::ParallelStream:
-        detagger::convertText(channels, choice.includeLinks, parallel);
+        detagger::convertText(channels, parallel);
         detagger::finishConversion(channels);
         break;
     case Run::Whole:
-        detagger::convertOpenChannels(channels, choice.includeLinks, parallel);
+        detagger::convertOpenChannels(channels, parallel);
         break;
     }
     return output;

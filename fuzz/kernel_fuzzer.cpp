@@ -32,7 +32,7 @@ std::string throughChannels(std::string_view input, bool includeLinks, detagger:
     if (kernel == nullptr) {
         detagger::convertTextByCharacter(channels, includeLinks, encoding);
     } else {
-        detagger::convertTextSequentially(channels, includeLinks, *kernel, encoding);
+        detagger::convertText(channels, {{includeLinks, encoding}, *kernel, 1, detagger::kDefaultChunkSize});
     }
     detagger::finishConversion(channels);
     return output;

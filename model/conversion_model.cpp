@@ -55,7 +55,7 @@ Outcome ConversionModel::choose(FileRole role, const std::string& path) {
             m_channels.attachInput(std::move(source));
             m_input = path;
         } else {
-            auto sink = openFileSink(path, Durability::Synced);
+            auto sink = m_openOutput(path, Durability::Synced);
             closeOutputQuietly();
             m_outputFile = sink->identity();
             m_channels.attachOutput(std::move(sink));
@@ -69,7 +69,7 @@ Outcome ConversionModel::choose(FileRole role, const std::string& path) {
     return Outcome::of(Outcome::Kind::Chosen, path);
 }
 
-Outcome ConversionModel::convert(bool includeLinks, const EngineOptions& options) {
+Outcome ConversionModel::convert(const RunPlan& plan) {
     if (m_hasConverted || m_channelsSpent) {
         if (std::optional<Outcome> refused = reopen()) {
             return *refused;
@@ -84,9 +84,10 @@ Outcome ConversionModel::convert(bool includeLinks, const EngineOptions& options
     if (std::optional<Outcome> refused = followPaths()) {
         return *refused;
     }
+    RunReport report;
     try {
         writeHeader(m_channels);
-        convertText(m_channels, includeLinks, options);
+        report = convertText(m_channels, plan);
         m_hasConverted = true;
         finishConversion(m_channels);
     } catch (const ChannelError& error) {
@@ -97,7 +98,7 @@ Outcome ConversionModel::convert(bool includeLinks, const EngineOptions& options
     if (std::optional<Outcome> moved = checkPathsAfterRun()) {
         return *moved;
     }
-    return Outcome::converted(m_input, m_output);
+    return Outcome::converted(m_input, m_output, report);
 }
 
 void ConversionModel::openInputFile() {
@@ -107,7 +108,7 @@ void ConversionModel::openInputFile() {
 }
 
 void ConversionModel::openOutputFile() {
-    auto sink = openFileSink(m_output, Durability::Synced);
+    auto sink = m_openOutput(m_output, Durability::Synced);
     m_outputFile = sink->identity();
     m_channels.attachOutput(std::move(sink));
 }

@@ -3,12 +3,15 @@
 // itself. Every operation returns what happened; the window only shows it.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
-#include "io/channel_error.h"
-#include "conversion.h"
 #include "conversion_channels.h"
+#include "io/channel_error.h"
+#include "io/file_stream.h"
+#include "run_plan.h"
 
 namespace detagger {
 
@@ -43,9 +46,10 @@ struct Outcome {
         outcome.sameAs = std::move(sameAs);
         return outcome;
     }
-    static Outcome converted(std::string input, std::string output) {
+    static Outcome converted(std::string input, std::string output, RunReport report) {
         Outcome outcome = of(Kind::Converted);
         outcome.files = {std::move(input), std::move(output)};
+        outcome.report = report;
         return outcome;
     }
 
@@ -53,16 +57,23 @@ struct Outcome {
     std::string path;    // Chosen, RefusedSameFile, Failed: the file chosen, refused or failing
     std::string sameAs;  // RefusedSameFile: the other role's file, which `path` is
     Files files;         // Converted
+    RunReport report;    // Converted: how the run went
     std::optional<ChannelError> error;
     bool outOfMemory = false;  // Failed because memory ran out (no `error` then)
     Output output = Output::Untouched;
     std::string emptyingReason;  // NotEmptied: why
 };
 
+// How the model opens an output it converts into: a file sink that
+// synchronises to the device on close, so that success is reported only
+// once the text is on the disk. Tests pass one that watches.
+using OutputOpener = std::function<std::unique_ptr<ByteSink>(const std::string& path, Durability durability)>;
+
 class ConversionModel {
 public:
-    explicit ConversionModel(std::size_t bufferSize = ConversionChannels::kDefaultBufferSize)
-        : m_channels(bufferSize) {}
+    explicit ConversionModel(std::size_t bufferSize = ConversionChannels::kDefaultBufferSize,
+                             OutputOpener openOutput = openFileSink)
+        : m_channels(bufferSize), m_openOutput(std::move(openOutput)) {}
 
     // Opens `path` in `role`: the input for reading, the output for writing
     // (created or emptied now). The new file is opened first; only when
@@ -79,8 +90,8 @@ public:
     // written empties it again, so that no cut-off text passes for a
     // conversion. Outputs are synchronised to the device, and both paths
     // must still name the files the run used, before it counts as
-    // converted.
-    Outcome convert(bool includeLinks, const EngineOptions& options = {});
+    // converted. The run goes as `plan` says.
+    Outcome convert(const RunPlan& plan);
 
     // Closes both files, as at the end of the program.
     void closeAll() noexcept;
@@ -98,6 +109,7 @@ private:
     void closeOutputQuietly() noexcept;
 
     ConversionChannels m_channels;
+    OutputOpener m_openOutput;
     std::string m_input;
     std::string m_output;
     // The files opened for each role, to tell whether the paths still name them.

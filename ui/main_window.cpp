@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "about_window.h"
+#include "io/processor_count.h"
 #include "dialogs.h"
 #include "start_folder.h"
 #include "stored_dialogs.h"
@@ -290,7 +291,7 @@ void MainWindow::runConversion() {
         // however the run ends.
         const BusyWindow busy(*this);
         try {
-            outcome = m_model.convert(m_check1->isChecked());
+            outcome = m_model.convert(detagger::planRun({{m_check1->isChecked(), detagger::OutputEncoding::Windows1252}, std::nullopt}, detagger::bestKernel(), detagger::usableProcessorCount()));
         } catch (const std::exception& error) {
             busy.release();
             showMessage(stoppedMessage(utf8(QString::fromLocal8Bit(error.what()))));

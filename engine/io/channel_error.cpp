@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "io/quoted_name.h"
+
 namespace detagger {
 
 std::string describe(FileOperation operation, const std::string& path) {
@@ -25,7 +27,7 @@ std::string describe(FileOperation operation, const std::string& path) {
         phrase = "close ";
         break;
     }
-    phrase += path;
+    phrase += quotedName(path);
     if (operation == FileOperation::OpenForReading) {
         phrase += " for reading";
     } else if (operation == FileOperation::OpenForWriting) {

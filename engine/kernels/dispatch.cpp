@@ -3,8 +3,6 @@
 
 #include "kernels/kernel.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #if defined(__x86_64__) || defined(_M_X64)
@@ -167,17 +165,6 @@ KernelChoice chooseKernel(const char* forced, bool (*available)(Kernel)) {
     }
     return {best, std::string("DETAGGER_KERNEL=") + forced + ": no such kernel (" + names + "); running " +
                       kernelName(best)};
-}
-
-Kernel defaultKernel() {
-    static const Kernel kernel = [] {
-        const KernelChoice choice = chooseKernel(std::getenv("DETAGGER_KERNEL"));
-        if (!choice.message.empty()) {
-            std::fprintf(stderr, "%s\n", choice.message.c_str());
-        }
-        return choice.kernel;
-    }();
-    return kernel;
 }
 
 KernelFunction kernelFunction(Kernel kernel) {

@@ -49,16 +49,19 @@ using KernelFunction = char* (*)(const char* begin, const char* end, char* out, 
 bool kernelAvailable(Kernel kernel);
 // The fastest kernel available here.
 Kernel bestKernel();
-// The kernel a conversion runs unless told otherwise: the one the
-// environment variable DETAGGER_KERNEL names (for a bug report or a
-// measurement), else the best. A name this processor cannot run, or no
-// kernel's name, is reported once on standard error, and the best runs.
-Kernel defaultKernel();
+// The function that converts with `kernel`; one this processor cannot run
+// gives the next slower kernel's.
 KernelFunction kernelFunction(Kernel kernel);
 const char* kernelName(Kernel kernel);
 
+// The environment variable that forces a kernel by its name, for a bug
+// report or a measurement. The front ends read it once, at their start.
+inline constexpr const char* kKernelVariable = "DETAGGER_KERNEL";
+
 // What DETAGGER_KERNEL=`forced` (null: unset) chooses where `available`
-// says which kernels run, and the line to report (empty for none).
+// says which kernels run: the named kernel, else the best; and the line
+// the front end reports (empty for none) when the name is no kernel's or
+// one this processor cannot run.
 struct KernelChoice {
     Kernel kernel;
     std::string message;

@@ -40,6 +40,7 @@ ConversionState ChunkRing::run(ByteSink& output, std::uint64_t position) {
         }
     } catch (const std::system_error&) {
     }
+    m_workersStarted = static_cast<unsigned>(m_workers.size());
     PageWriter pages(output, position);
     const ConversionState end = writeInOrder(pages);
     pages.flush();

@@ -44,6 +44,10 @@ public:
     // Throws the first error of a chunk, in the order of the chunks.
     ConversionState run(ByteSink& output, std::uint64_t position);
 
+    // The workers the last run started: fewer than asked where the system
+    // refused a thread, none where the calling thread converted alone.
+    unsigned workersStarted() const { return m_workersStarted; }
+
 private:
     // Page-aligned storage left uninitialised (io/aligned_buffer.h).
     using Buffer = AlignedBuffer;
@@ -76,6 +80,7 @@ private:
     std::vector<Slot> m_slots;
     Buffer m_resolved;
     std::vector<std::thread> m_workers;
+    unsigned m_workersStarted = 0;
 
     std::mutex m_mutex;
     // The writer waits for the chunk it writes next; workers wait for a slot.

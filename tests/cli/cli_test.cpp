@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli_fixture.h"
+#include "io/processor_count.h"
 #include "kernels/kernel.h"
 
 namespace detagger::testing {
@@ -23,8 +24,8 @@ TEST_F(Cli, ConvertsTheWorkedExampleByteForByte) {
 }
 
 // DETAGGER_KERNEL forces a kernel: each this processor runs writes the
-// same bytes and nothing on standard error; any other name gets one line
-// there, and the best kernel runs.
+// same bytes, and --verbose names it as the one that converted; any other
+// name gets one line on standard error, and the best kernel runs.
 class ForcedKernel : public Cli {
 protected:
     void TearDown() override {
@@ -34,24 +35,32 @@ protected:
 };
 
 TEST_F(ForcedKernel, EveryNameConvertsAndAnyOtherIsReportedOnce) {
+    const std::string in = fixture("worked-example.htm");
     const std::string out = path("page.txt");
     const std::string best = kernelName(bestKernel());
+    const auto converted = [&](const std::string& kernel) {
+        return "detagger-cli: " + in + ": converted by the " + kernel + " kernel on 1 thread\n";
+    };
     for (Kernel kernel : kKernels) {
         const std::string name = kernelName(kernel);
         ::setenv("DETAGGER_KERNEL", name.c_str(), 1);
-        const CliRun r = run(fixture("worked-example.htm") + " " + out);
+        const CliRun r = run("--verbose " + in + " " + out);
         EXPECT_EQ(r.status, 0) << name;
         EXPECT_EQ(readFile(out), readFile(fixture("worked-example.txt"))) << name;
-        EXPECT_EQ(r.err, kernelAvailable(kernel) ? std::string()
-                                                 : "DETAGGER_KERNEL=" + name + ": this processor cannot run the " +
-                                                       name + " kernel; running " + best + "\n")
+        EXPECT_EQ(r.err, kernelAvailable(kernel) ? converted(name)
+                                                 : "detagger-cli: DETAGGER_KERNEL=" + name +
+                                                       ": this processor cannot run the " + name +
+                                                       " kernel; running " + best + "\n" + converted(best))
             << name;
     }
     ::setenv("DETAGGER_KERNEL", "fastest", 1);
-    const CliRun r = run(fixture("worked-example.htm") + " " + out);
+    const CliRun r = run(in + " " + out);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(readFile(out), readFile(fixture("worked-example.txt")));
-    EXPECT_EQ(r.err, "DETAGGER_KERNEL=fastest: no such kernel (portable, sse2, avx2, bmi2); running " + best + "\n");
+    EXPECT_EQ(r.err, "detagger-cli: DETAGGER_KERNEL=fastest: no such kernel (portable, sse2, avx2, bmi2); running " +
+                         best + "\n");
+    // Help and the version convert nothing, and say nothing of kernels.
+    EXPECT_EQ(run("--version").err, "");
 }
 
 TEST_F(Cli, Utf8WritesEntitiesAsUtf8AndLeavesTheRest) {
@@ -154,13 +163,42 @@ TEST_F(Cli, EveryThreadCountWritesTheSameBytes) {
     const std::string out = path("out.txt");
     ASSERT_EQ(run("--threads 1 " + in + " " + out).status, 0);
     const std::string sequential = readFile(out);
+    const std::string kernel = kernelName(bestKernel());
     for (const std::string threads : {"2", "7"}) {
-        ASSERT_EQ(run("--threads " + threads + " " + in + " " + out).status, 0);
+        const CliRun fromFile = run("--verbose --threads " + threads + " " + in + " " + out);
+        ASSERT_EQ(fromFile.status, 0);
         EXPECT_TRUE(readFile(out) == sequential) << threads << " threads, from the file";
-        const CliRun piped = run("--threads " + threads + " - -", in);
+        // The threads asked for are the threads that converted.
+        EXPECT_EQ(fromFile.err,
+                  "detagger-cli: " + in + ": converted by the " + kernel + " kernel on " + threads + " threads\n");
+        const CliRun piped = run("--verbose --threads " + threads + " - -", in);
         EXPECT_EQ(piped.status, 0);
         EXPECT_TRUE(piped.out == sequential) << threads << " threads, through the standard streams";
+        EXPECT_EQ(piped.err, "detagger-cli: standard input: converted by the " + kernel + " kernel on " + threads +
+                                 " threads\n");
     }
+}
+
+// Unasked, a document takes one thread per processor the process may run
+// on, as its affinity says; a batch converts each file on one thread.
+TEST_F(Cli, ThreadsFollowTheAffinityUnasked) {
+    if (usableProcessorCount() < 2) {
+        GTEST_SKIP() << "one processor: an affinity of two cannot be set";
+    }
+    std::string page;
+    while (page.size() < (std::size_t{3} << 20)) {
+        page += "<p>text &amp; more</p>\n";
+    }
+    const std::string in = writeFile("big.htm", page);
+    const std::string kernel = kernelName(bestKernel());
+    const std::string twoProcessors = "taskset -c 0,1 " + std::string(DETAGGER_CLI) + " --verbose ";
+    const std::string err = path("err.txt");
+    ASSERT_EQ(std::system((twoProcessors + in + " " + path("out.txt") + " 2>" + err).c_str()), 0);
+    EXPECT_EQ(readFile(err), "detagger-cli: " + in + ": converted by the " + kernel + " kernel on 2 threads\n");
+
+    const CliRun batch = run("--verbose -d " + path("texts") + " " + in);
+    ASSERT_EQ(batch.status, 0);
+    EXPECT_EQ(batch.err, "detagger-cli: " + in + ": converted by the " + kernel + " kernel on 1 thread\n");
 }
 
 // A usage error is the fault in one line and where the help is, nothing more.

@@ -10,6 +10,7 @@
 #include "io/channel_error.h"
 #include "conversion.h"
 #include "conversion_channels.h"
+#include "convert_in_memory.h"
 #include "io/memory_stream.h"
 #include "io/same_file.h"
 #include "posix_only.h"
@@ -42,7 +43,7 @@ TEST_F(ChannelFiles, ConvertsFileToFileByteForByte) {
     ConversionChannels channels;
     channels.openInput(in);
     channels.openOutput(out);
-    convertOpenChannels(channels, true);
+    convertOpenChannels(channels, programPlan(true));
     const std::string written = readFile(out);
     ASSERT_EQ(written.size(), 3 * 69 + 2 + 5);
     EXPECT_EQ(written.substr(0, 69), "+" + std::string(65, '-') + "+\r\n");
@@ -145,7 +146,7 @@ TEST_F(ChannelFiles, FullDeviceFailsTheRunAtClose) {
     ConversionChannels channels;
     channels.openInput(in);
     channels.openOutput("/dev/full");
-    const ChannelError error = failure([&] { convertOpenChannels(channels, true); });
+    const ChannelError error = failure([&] { convertOpenChannels(channels, programPlan(true)); });
     EXPECT_EQ(error.path(), "/dev/full");
     EXPECT_EQ(error.operation(), FileOperation::Writing);
     EXPECT_EQ(error.reason(), "No space left on device");
@@ -158,7 +159,7 @@ TEST_F(ChannelFiles, FullDeviceFailsWhenBufferFillsMidRun) {
     ConversionChannels channels(64);
     channels.openInput(in);
     channels.openOutput("/dev/full");
-    EXPECT_EQ(failure([&] { convertText(channels, true); }).reason(), "No space left on device");
+    EXPECT_EQ(failure([&] { convertText(channels, programPlan(true)); }).reason(), "No space left on device");
 }
 
 TEST_F(ChannelFiles, SameFileThroughEverySpelling) {
@@ -254,7 +255,7 @@ TEST(Channels, OutputGoesOutInWholePagesFromAPageBoundary) {
     ConversionChannels channels;
     channels.attachInput(std::make_unique<MemorySource>(text));
     channels.attachOutput(std::make_unique<PageRecordingSink>(output, writes));
-    convertOpenChannels(channels, true, {1});
+    convertOpenChannels(channels, planOf(true));
     ASSERT_GE(writes.size(), 3u);
     for (std::size_t i = 0; i < writes.size(); ++i) {
         EXPECT_EQ(writes[i].first, 0u) << "write " << i;

@@ -52,6 +52,36 @@ TEST_P(ConversionTest, WritesExpectedBodyInParallelOverTinyChunks) {
     }
 }
 
+// The rows are shorter than a block, so alone they never reach a kernel's
+// block loop. Behind plain text of every length up to a few hundred bytes
+// each row starts at every place within a block, and at four of them it
+// ends on a block's last byte, so that it lies wholly inside the loop; a
+// row that ends in the text state also has plain text after it.
+TEST_P(ConversionTest, WritesExpectedBodyAtEveryOffsetInsidePlainText) {
+    const ConversionCase& c = GetParam();
+    std::string filler;
+    for (std::size_t i = 0; filler.size() < 320; ++i) {
+        filler += static_cast<char>('a' + i % 26);
+        if (i % 9 == 8) {
+            filler += ' ';
+        }
+    }
+    const std::string after = filler.substr(0, 200);
+    // Whether plain text after the row is copied as it is: the row leaves
+    // the conversion in the text state.
+    const bool endsInText = convertBody(std::string(c.input) + after, c.includeLinks, kReference) ==
+                            std::string(c.expected) + after;
+    for (const Engine& engine : kernelEngines()) {
+        for (std::size_t offset = 0; offset <= 256; ++offset) {
+            const std::string before = filler.substr(0, offset);
+            const std::string input = before + std::string(c.input) + (endsInText ? after : "");
+            const std::string expected = before + std::string(c.expected) + (endsInText ? after : "");
+            ASSERT_EQ(hex(convertBody(input, c.includeLinks, engine)), hex(expected))
+                << engine.name() << ", " << offset << " bytes before";
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, ConversionTest, ::testing::ValuesIn(conversionCases()),
                          [](const ::testing::TestParamInfo<ConversionCase>& row) {
                              return std::string(row.param.name);
@@ -78,7 +108,7 @@ TEST(ConversionHeader, EmptyInputGivesHeaderAndEmptyLineOnly) {
     ConversionChannels channels;
     channels.attachInput(std::make_unique<MemorySource>(""));
     channels.attachOutput(std::make_unique<MemorySink>(output));
-    convertOpenChannels(channels, true);
+    convertOpenChannels(channels, programPlan(true));
     std::string border(67, '-');
     border.front() = border.back() = '+';
     std::string title(67, ' ');
@@ -99,7 +129,7 @@ TEST(ConversionHeader, BodyFollowsEmptyLineAndNothingIsAppended) {
     ConversionChannels channels;
     channels.attachInput(std::make_unique<MemorySource>("x<b>y"));
     channels.attachOutput(std::make_unique<MemorySink>(output));
-    convertOpenChannels(channels, true);
+    convertOpenChannels(channels, programPlan(true));
     ASSERT_GE(output.size(), 4u);
     EXPECT_EQ(output.substr(output.size() - 6), "\r\n\r\nxy");
 }

@@ -59,7 +59,7 @@ class ShrinkingInput : public TempFolder, public ::testing::WithParamInterface<S
             output += channels.readChar();
         }
         std::filesystem::resize_file(in, c.cutTo);
-        convertText(channels, true);
+        convertText(channels, programPlan(true));
         finishConversion(channels);
     } catch (const ChannelError& error) {
         std::_Exit(error.reason() == "the file changed while it was read" ? kReportedChange : kOtherOutcome);
@@ -106,7 +106,7 @@ TEST_F(FileWindows, ManyWindowsAndChunksConvertAsInMemory) {
             ConversionChannels channels(window);
             channels.openInput(in);
             channels.attachOutput(std::make_unique<MemorySink>(output));
-            convertTextSequentially(channels, links);
+            convertText(channels, planOf(links));
             finishConversion(channels);
             EXPECT_TRUE(output == expected) << "windows of " << window << ", links " << links;
         }
@@ -114,7 +114,7 @@ TEST_F(FileWindows, ManyWindowsAndChunksConvertAsInMemory) {
         ConversionChannels channels;
         channels.openInput(in);
         channels.attachOutput(std::make_unique<MemorySink>(output));
-        convertText(channels, links, {4, bestKernel(), 3000});
+        convertText(channels, planOf(links, bestKernel(), 4, 3000));
         finishConversion(channels);
         EXPECT_TRUE(output == expected) << "chunks of 3000 on 4 threads, links " << links;
     }
@@ -128,7 +128,7 @@ TEST_F(FileWindows, ManyWindowsAndChunksConvertAsInMemory) {
         channels.openInput(in);
         channels.attachOutput(std::make_unique<MemorySink>(output));
         std::filesystem::resize_file(in, 10000);
-        convertText(channels, true, {4, bestKernel(), 4096});
+        convertText(channels, planOf(true, bestKernel(), 4, 4096));
         finishConversion(channels);
     } catch (const ChannelError& error) {
         std::_Exit(error.reason() == "the file changed while it was read" ? kReportedChange : kOtherOutcome);
@@ -157,7 +157,7 @@ TEST(FileInput, FileReportingSizeZeroIsReadToItsEnd) {
     ConversionChannels channels;
     channels.openInput(made);
     channels.attachOutput(std::make_unique<MemorySink>(output));
-    convertText(channels, true);
+    convertText(channels, programPlan(true));
     finishConversion(channels);
     EXPECT_EQ(output, convertBody(bytes, true));
 }

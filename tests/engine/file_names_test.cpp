@@ -9,6 +9,7 @@
 
 #include "conversion.h"
 #include "conversion_channels.h"
+#include "convert_in_memory.h"
 #include "io/same_file.h"
 #include "temp_folder.h"
 #include "io/utf8_path.h"
@@ -45,7 +46,7 @@ TEST_P(FileNames, OpenConvertAndWriteUnderTheirOwnNames) {
     ConversionChannels channels;
     channels.openInput(in);
     channels.openOutput(out);
-    convertOpenChannels(channels, true);
+    convertOpenChannels(channels, programPlan(true));
     const std::string text = readFile(out);
     ASSERT_GE(text.size(), 3u);
     EXPECT_EQ(text.substr(text.size() - 3), "x&y");

@@ -8,6 +8,7 @@
 
 #include "conversion.h"
 #include "conversion_channels.h"
+#include "convert_in_memory.h"
 #include "temp_folder.h"
 
 namespace detagger::testing {
@@ -39,7 +40,7 @@ TEST_P(LineEnds, PassUnchangedThroughFiles) {
     ConversionChannels channels;
     channels.openInput(in);
     channels.openOutput(out);
-    convertOpenChannels(channels, true);
+    convertOpenChannels(channels, programPlan(true));
     // Three lines of 67 bytes and an empty line, each with one CR LF.
     constexpr std::size_t kHeaderSize = 3 * (67 + 2) + 2;
     const std::string text = readFile(out);

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -15,6 +16,7 @@
 #endif
 
 #include "conversion_model.h"
+#include "convert_in_memory.h"
 #include "posix_only.h"
 #include "temp_folder.h"
 
@@ -46,7 +48,7 @@ TEST_F(Model, ChoosingAgainTakesTheNewFileAndConvertReadsIt) {
     EXPECT_EQ(model.choose(FileRole::Output, out).kind, Kind::Chosen);
     EXPECT_EQ(model.choose(FileRole::Input, second).kind, Kind::Chosen);
     EXPECT_EQ(model.chosen(FileRole::Input), second);
-    const Outcome converted = model.convert(true);
+    const Outcome converted = model.convert(programPlan(true));
     EXPECT_EQ(converted.kind, Kind::Converted);
     EXPECT_EQ(converted.files.input, second);
     EXPECT_EQ(converted.files.output, out);
@@ -60,15 +62,15 @@ TEST_F(Model, ChoosingTheOutputEmptiesItAtOnce) {
 }
 
 TEST_F(Model, ChecksComeBeforeAnythingIsWritten) {
-    EXPECT_EQ(model.convert(true).kind, Kind::MissingInput);
+    EXPECT_EQ(model.convert(programPlan(true)).kind, Kind::MissingInput);
     const std::string out = path("out.txt");
     ASSERT_EQ(model.choose(FileRole::Output, out).kind, Kind::Chosen);
-    EXPECT_EQ(model.convert(true).kind, Kind::MissingInput);
+    EXPECT_EQ(model.convert(programPlan(true)).kind, Kind::MissingInput);
     EXPECT_EQ(fs::file_size(out), 0u);
 
     ConversionModel inputOnly;
     ASSERT_EQ(inputOnly.choose(FileRole::Input, writeFile("in.htm", kPage)).kind, Kind::Chosen);
-    EXPECT_EQ(inputOnly.convert(true).kind, Kind::MissingOutput);
+    EXPECT_EQ(inputOnly.convert(programPlan(true)).kind, Kind::MissingOutput);
     EXPECT_FALSE(inputOnly.hasConverted());
 }
 
@@ -95,14 +97,14 @@ TEST_F(Model, ConvertAgainReopensBothFiles) {
     const std::string out = path("out.txt");
     model.choose(FileRole::Input, in);
     model.choose(FileRole::Output, out);
-    ASSERT_EQ(model.convert(true).kind, Kind::Converted);
+    ASSERT_EQ(model.convert(programPlan(true)).kind, Kind::Converted);
     EXPECT_TRUE(model.hasConverted());
-    ASSERT_EQ(model.convert(true).kind, Kind::Converted);
+    ASSERT_EQ(model.convert(programPlan(true)).kind, Kind::Converted);
     EXPECT_EQ(readFile(out), kHeader + kBody) << "one header: the output was replaced";
 
     const std::string next = writeFile("next.htm", "<b>next</b>");
     model.choose(FileRole::Input, next);
-    ASSERT_EQ(model.convert(false).kind, Kind::Converted);
+    ASSERT_EQ(model.convert(programPlan(false)).kind, Kind::Converted);
     EXPECT_EQ(readFile(out), kHeader + "next");
 }
 
@@ -112,10 +114,10 @@ TEST_F(Model, ReopenRefusesAnOutputThatBecameTheInput) {
     const std::string out = path("out.txt");
     model.choose(FileRole::Input, in);
     model.choose(FileRole::Output, out);
-    ASSERT_EQ(model.convert(true).kind, Kind::Converted);
+    ASSERT_EQ(model.convert(programPlan(true)).kind, Kind::Converted);
     fs::remove(out);
     fs::create_symlink(in, out);
-    EXPECT_EQ(model.convert(true).kind, Kind::RefusedSameFile);
+    EXPECT_EQ(model.convert(programPlan(true)).kind, Kind::RefusedSameFile);
     EXPECT_EQ(readFile(in), kPage);
 }
 
@@ -124,7 +126,7 @@ TEST_F(Model, FailedRunIsReportedAgainOnTheNextConvert) {
     model.choose(FileRole::Input, writeFile("in.htm", kPage));
     model.choose(FileRole::Output, "/dev/full");
     for (int run = 0; run < 2; ++run) {
-        const Outcome failed = model.convert(true);
+        const Outcome failed = model.convert(programPlan(true));
         ASSERT_EQ(failed.kind, Kind::Failed);
         ASSERT_TRUE(failed.error.has_value());
         EXPECT_EQ(failed.error->path(), "/dev/full");
@@ -140,7 +142,7 @@ TEST_F(Model, FailedRunEmptiesAnOutputItHadWritten) {
     small.choose(FileRole::Input, in);
     small.choose(FileRole::Output, out);
     fs::resize_file(in, std::size_t{3} << 20);
-    const Outcome failed = small.convert(true, {1});
+    const Outcome failed = small.convert(planOf(true));
     ASSERT_EQ(failed.kind, Kind::Failed);
     EXPECT_EQ(failed.error->reason(), "the file changed while it was read");
     EXPECT_EQ(failed.output, Outcome::Output::Emptied);
@@ -171,7 +173,7 @@ TEST_P(FailedChoices, KeepTheEarlierChoiceOpen) {
     EXPECT_EQ(failed.error->path(), bad);
     EXPECT_EQ(failed.error->operation(), c.operation);
     EXPECT_EQ(model.chosen(c.role), c.role == FileRole::Input ? in : out);
-    EXPECT_EQ(model.convert(true).kind, Kind::Converted);
+    EXPECT_EQ(model.convert(programPlan(true)).kind, Kind::Converted);
     EXPECT_EQ(readFile(out), kHeader + kBody);
 }
 
@@ -230,7 +232,7 @@ TEST_P(MovedFiles, AreFollowedByTheirPathsAtConvert) {
     ASSERT_EQ(model.choose(FileRole::Input, in).kind, Kind::Chosen);
     ASSERT_EQ(model.choose(FileRole::Output, out).kind, Kind::Chosen);
     c.move(m_root);
-    const Outcome outcome = model.convert(true);
+    const Outcome outcome = model.convert(programPlan(true));
     ASSERT_EQ(outcome.kind, c.kind);
     if (c.kind == Kind::Converted) {
         EXPECT_EQ(readFile(out), kHeader + c.text);
@@ -267,7 +269,7 @@ TEST_F(Model, OutputRemovedDuringTheRunIsNoSuccess) {
     });
     ASSERT_EQ(model.choose(FileRole::Input, fifo).kind, Kind::Chosen);
     ASSERT_EQ(model.choose(FileRole::Output, out).kind, Kind::Chosen);
-    const Outcome outcome = model.convert(true);
+    const Outcome outcome = model.convert(programPlan(true));
     writer.join();
     ASSERT_EQ(outcome.kind, Kind::Failed);
     ASSERT_TRUE(outcome.error);
@@ -275,6 +277,31 @@ TEST_F(Model, OutputRemovedDuringTheRunIsNoSuccess) {
     EXPECT_EQ(outcome.error->operation(), FileOperation::Writing);
     EXPECT_EQ(outcome.error->reason(), "No such file or directory");
 #endif
+}
+
+// The completion message comes only once the text is on the disk: every
+// output the window converts into is opened to be synchronised on close,
+// the one opened at the choice and the ones a later run opens afresh.
+class ModelOutput : public TempFolder {};
+
+TEST_F(ModelOutput, EveryOutputARunWritesIsSynchronised) {
+    std::vector<Durability> opened;
+    ConversionModel watched(ConversionChannels::kDefaultBufferSize,
+                            [&](const std::string& path, Durability durability) {
+                                opened.push_back(durability);
+                                return openFileSink(path, durability);
+                            });
+    const std::string in = writeFile("page.htm", kPage);
+    const std::string out = path("out.txt");
+    ASSERT_EQ(watched.choose(FileRole::Input, in).kind, Kind::Chosen);
+    ASSERT_EQ(watched.choose(FileRole::Output, out).kind, Kind::Chosen);
+    ASSERT_EQ(watched.convert(programPlan(true)).kind, Kind::Converted);
+    ASSERT_EQ(watched.convert(programPlan(true)).kind, Kind::Converted);
+    EXPECT_EQ(readFile(out), kHeader + kBody);
+    ASSERT_EQ(opened.size(), 2u) << "the choice and the second run's re-opening";
+    for (const Durability durability : opened) {
+        EXPECT_EQ(durability, Durability::Synced);
+    }
 }
 
 }  // namespace

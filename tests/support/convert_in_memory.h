@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "conversion.h"
 #include "conversion_channels.h"
 #include "io/memory_stream.h"
+#include "io/processor_count.h"
 #include "reference_conversion.h"
 
 namespace detagger::testing {
@@ -49,6 +51,18 @@ struct Engine {
         return {};
     }
 };
+
+// The plan of a run, spelled out for a test.
+inline RunPlan planOf(bool includeLinks, Kernel kernel = bestKernel(), unsigned threads = 1,
+                      std::size_t chunkSize = kDefaultChunkSize,
+                      OutputEncoding encoding = OutputEncoding::Windows1252) {
+    return {{includeLinks, encoding}, kernel, threads, chunkSize};
+}
+
+// The plan the program runs, unasked, on this machine.
+inline RunPlan programPlan(bool includeLinks) {
+    return planRun({{includeLinks, OutputEncoding::Windows1252}, std::nullopt}, bestKernel(), usableProcessorCount());
+}
 
 inline const Engine kReference{Engine::Kind::ByCharacter};
 inline const Engine kProduct{Engine::Kind::Sequential, bestKernel()};
@@ -97,11 +111,11 @@ inline std::string convertBody(std::string_view input, bool includeLinks, const 
         convertTextByCharacter(channels, includeLinks, encoding);
         break;
     case Engine::Kind::Sequential:
-        convertTextSequentially(channels, includeLinks, engine.kernel, encoding);
+        convertText(channels, planOf(includeLinks, engine.kernel, 1, kDefaultChunkSize, encoding));
         break;
     case Engine::Kind::Parallel:
     case Engine::Kind::ParallelStream:
-        convertText(channels, includeLinks, {engine.threads, engine.kernel, engine.chunkSize, encoding});
+        convertText(channels, planOf(includeLinks, engine.kernel, engine.threads, engine.chunkSize, encoding));
         break;
     }
     finishConversion(channels);

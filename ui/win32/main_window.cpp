@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "about_window.h"
+#include "io/processor_count.h"
 #include "stored_dialogs.h"
 #include "message_box.h"
 #include "window_messages.h"
@@ -317,7 +318,7 @@ void MainWindow::runConversion() {
     };
     detagger::Outcome outcome;
     try {
-        outcome = m_model.convert(includeLinks);
+        outcome = m_model.convert(detagger::planRun({{includeLinks, detagger::OutputEncoding::Windows1252}, std::nullopt}, detagger::bestKernel(), detagger::usableProcessorCount()));
     } catch (const std::exception& error) {
         release();
         show(stoppedMessage(error.what()));

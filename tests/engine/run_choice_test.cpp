@@ -1,0 +1,142 @@
+// The choices a run depends on are the ones that run: each kernel converts
+// through its own function, the threads a plan asks for are the threads
+// that convert, and the plan resolves what was left unasked once.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <set>
+#include <string>
+
+#include "conversion.h"
+#include "conversion_channels.h"
+#include "convert_in_memory.h"
+#include "io/memory_stream.h"
+#include "kernels/kernel.h"
+#include "run_plan.h"
+
+namespace detagger {
+
+// The kernels' own entries, as their files define them, so that the test
+// names the function it expects instead of asking the dispatcher.
+namespace kernels::portable {
+char* convert(const char*, const char*, char*, ConversionState&, const ConversionRules&);
+}
+#if defined(__x86_64__) || defined(_M_X64)
+namespace kernels::sse2 {
+char* convert(const char*, const char*, char*, ConversionState&, const ConversionRules&);
+}
+namespace kernels::avx2 {
+char* convert(const char*, const char*, char*, ConversionState&, const ConversionRules&);
+}
+namespace kernels::bmi2 {
+char* convert(const char*, const char*, char*, ConversionState&, const ConversionRules&);
+}
+#endif
+
+namespace testing {
+namespace {
+
+struct KernelEntry {
+    Kernel kernel;
+    KernelFunction function;
+};
+
+const KernelEntry kKernelEntries[] = {
+    {Kernel::Portable, kernels::portable::convert},
+#if defined(__x86_64__) || defined(_M_X64)
+    {Kernel::Sse2, kernels::sse2::convert},
+    {Kernel::Avx2, kernels::avx2::convert},
+    {Kernel::Bmi2, kernels::bmi2::convert},
+#endif
+};
+
+TEST(KernelChoice, EveryKernelThisProcessorRunsConvertsThroughItsOwnFunction) {
+    std::set<KernelFunction> seen;
+    for (const KernelEntry& entry : kKernelEntries) {
+        if (!kernelAvailable(entry.kernel)) {
+            continue;
+        }
+        EXPECT_EQ(kernelFunction(entry.kernel), entry.function) << kernelName(entry.kernel);
+        seen.insert(kernelFunction(entry.kernel));
+    }
+    std::size_t available = 0;
+    for (Kernel kernel : kKernels) {
+        available += kernelAvailable(kernel) ? 1 : 0;
+    }
+    EXPECT_EQ(seen.size(), available) << "two kernels share one function";
+}
+
+// A kernel this processor cannot run gives the next slower one's function,
+// never one it cannot run.
+TEST(KernelChoice, AKernelThatCannotRunFallsBackToOneThatCan) {
+    for (const KernelEntry& entry : kKernelEntries) {
+        if (kernelAvailable(entry.kernel)) {
+            continue;
+        }
+        const KernelFunction fallback = kernelFunction(entry.kernel);
+        bool runnable = false;
+        for (const KernelEntry& other : kKernelEntries) {
+            runnable = runnable || (other.function == fallback && kernelAvailable(other.kernel));
+        }
+        EXPECT_TRUE(runnable) << kernelName(entry.kernel);
+    }
+}
+
+TEST(RunPlan, ResolvesThreadsOnce) {
+    const struct {
+        const char* name;
+        std::optional<unsigned> asked;
+        unsigned processors;
+        unsigned threads;
+    } cases[] = {
+        {"unasked on two processors", std::nullopt, 2, 2},
+        {"unasked on one", std::nullopt, 1, 1},
+        {"unasked where none is reported", std::nullopt, 0, 1},
+        {"unasked on forty: the default's cap", std::nullopt, 40, 16},
+        {"three asked on two processors", 3u, 2, 3},
+        {"the most that may be asked", 64u, 2, 64},
+        {"past the most is the most", 200u, 2, 64},
+    };
+    for (const auto& c : cases) {
+        const RunPlan plan = planRun({{false, OutputEncoding::Utf8}, c.asked}, Kernel::Sse2, c.processors);
+        EXPECT_EQ(plan.threads, c.threads) << c.name;
+        EXPECT_EQ(plan.kernel, Kernel::Sse2) << c.name;
+        EXPECT_FALSE(plan.rules.includeLinks) << c.name;
+        EXPECT_EQ(plan.rules.encoding, OutputEncoding::Utf8) << c.name;
+        EXPECT_EQ(plan.chunkSize, std::size_t{1} << 20) << c.name;
+    }
+}
+
+RunReport run(std::string_view input, const RunPlan& plan, bool asStream) {
+    std::string output;
+    ConversionChannels channels;
+    if (asStream) {
+        channels.attachInput(std::make_unique<StreamSource>(input));
+    } else {
+        channels.attachInput(std::make_unique<MemorySource>(input));
+    }
+    channels.attachOutput(std::make_unique<MemorySink>(output));
+    const RunReport report = convertText(channels, plan);
+    finishConversion(channels);
+    return report;
+}
+
+// Threads pay from two chunks on: a shorter document is converted on the
+// calling thread whatever the plan; a longer one on every thread planned.
+TEST(RunPlan, TheThreadsPlannedAreTheThreadsThatConvert) {
+    const std::string longPage(64 * 1024, 'x');
+    const std::string shortPage(100, 'x');
+    for (const bool asStream : {false, true}) {
+        SCOPED_TRACE(asStream ? "stream" : "file");
+        for (unsigned threads : {1u, 2u, 3u, 7u}) {
+            const RunReport report = run(longPage, planOf(true, Kernel::Portable, threads, 4096), asStream);
+            EXPECT_EQ(report.threads, threads);
+            EXPECT_EQ(report.kernel, Kernel::Portable);
+        }
+        EXPECT_EQ(run(shortPage, planOf(true, Kernel::Portable, 4, 4096), asStream).threads, 1u);
+    }
+}
+
+}  // namespace
+}  // namespace testing
+}  // namespace detagger
