@@ -1,11 +1,12 @@
-// Where the open dialog starts: a folder of the system's own.
+// Where the open dialog starts: a folder of the system's own, the root of
+// drive C where there is one, the user's home folder elsewhere.
 #pragma once
 
-#include <QString>
+#include <string>
 
 namespace platform {
 
-// The root of drive C where there is one, the user's home folder elsewhere.
-QString openDialogStartFolder();
+// UTF-8, as the dialogs take every text.
+std::string openDialogStartFolder();
 
 }  // namespace platform

@@ -23,9 +23,8 @@ out=build-windows/packages
 stage=$out/Detagger
 rm -rf "$out"
 mkdir -p "$stage"
-for program in detagger detagger-cli; do
-  x86_64-w64-mingw32-strip -o "$stage/$program.exe" "build-windows/cli/$program.exe"
-done
+x86_64-w64-mingw32-strip -o "$stage/detagger.exe" build-windows/app/detagger.exe
+x86_64-w64-mingw32-strip -o "$stage/detagger-cli.exe" build-windows/cli/detagger-cli.exe
 # The README as a text file with the line ends Windows' editors expect.
 sed 's/$/\r/' README.md > "$stage/README.txt"
 

@@ -33,6 +33,18 @@ constexpr bool wholePixels(Twips t) {
 
 enum class ControlKind { Frame, CheckBox, PushButton, Label };
 
+// What a click on a control does: the command of the window's logic
+// (main_window_commands.h) that the front end hands the click to.
+enum class Command {
+    None,  // a click changes nothing but the control itself (the check box toggles)
+    ChooseInputFile,
+    ChooseOutputFile,
+    RunConversion,
+    ShowInformation,
+    ConfirmQuit,
+    CloseAbout,
+};
+
 struct Font {
     std::string_view face;
     int points;
@@ -47,6 +59,7 @@ struct Control {
     int tabIndex;
     std::string_view container = {};  // a control of the same window; empty for the window itself
     std::string_view help = {};       // what the help line shows over it; empty: nothing
+    Command onClick = Command::None;  // what a click does
     bool border = false;              // labels: a single-line border
     bool ticked = false;              // check boxes: ticked at start
     bool wordWrap = false;            // labels: wrapped at word boundaries
@@ -71,16 +84,19 @@ inline constexpr std::array<Control, 10> kForm1Controls{{
      .help = "By choosing this option, you include the address to linked objects in the html file.",
      .ticked = true},
     {.name = "Command5", .kind = ControlKind::PushButton, .caption = "&Quit", .place = {4560, 4320, 2055, 615},
-     .tabIndex = 6, .help = "Click here to end ."},
+     .tabIndex = 6, .help = "Click here to end .", .onClick = Command::ConfirmQuit},
     {.name = "Command4", .kind = ControlKind::PushButton, .caption = "&Information",
      .place = {360, 4320, 2055, 615}, .tabIndex = 5,
-     .help = "Click here to get more Information about this program."},
+     .help = "Click here to get more Information about this program.", .onClick = Command::ShowInformation},
     {.name = "Command3", .kind = ControlKind::PushButton, .caption = "&Convert", .place = {360, 2640, 6255, 975},
-     .tabIndex = 4, .help = "Click here to convert the input file to the output file."},
+     .tabIndex = 4, .help = "Click here to convert the input file to the output file.",
+     .onClick = Command::RunConversion},
     {.name = "Command2", .kind = ControlKind::PushButton, .caption = "&Output file",
-     .place = {360, 840, 2295, 495}, .tabIndex = 2, .help = "Click here to select the text file to create."},
+     .place = {360, 840, 2295, 495}, .tabIndex = 2, .help = "Click here to select the text file to create.",
+     .onClick = Command::ChooseOutputFile},
     {.name = "Command1", .kind = ControlKind::PushButton, .caption = "&Input file", .place = {360, 120, 2295, 495},
-     .tabIndex = 0, .help = "Click Here to select the html source file to convert."},
+     .tabIndex = 0, .help = "Click Here to select the html source file to convert.",
+     .onClick = Command::ChooseInputFile},
     {.name = "Label3", .kind = ControlKind::Label, .caption = "", .place = {360, 3840, 6255, 255}, .tabIndex = 7,
      .help = "Here you can see small help messages.", .border = true},
     {.name = "Label2", .kind = ControlKind::Label, .caption = "", .place = {2880, 960, 3855, 255}, .tabIndex = 3,
@@ -104,7 +120,7 @@ inline constexpr std::array<Control, 2> kForm3Controls{{
     {.name = "Label1", .kind = ControlKind::Label, .caption = kCreditLine, .place = {120, 120, 6495, 3255},
      .tabIndex = 2, .border = true, .wordWrap = true, .font = &kCreditFont},
     {.name = "Command1", .kind = ControlKind::PushButton, .caption = "&OK", .place = {120, 3600, 2535, 615},
-     .tabIndex = 1},
+     .tabIndex = 1, .onClick = Command::CloseAbout},
 }};
 
 // The control of `controls` named `name`; a name that is not there does not
@@ -156,13 +172,17 @@ inline constexpr FileDialog kCommonDialog2{
     1, "", 0, 260};
 
 // What the commands set on the dialogs around each showing. The open dialog
-// starts in the root of drive C where the file system has one; the save
-// dialog in the platform's default folder.
-inline constexpr std::string_view kOpenInitialFolder = "c:\\";
+// starts in the root of drive C where the file system has one, in the
+// user's home folder elsewhere (platform/start_folder.h); the save dialog in
+// the platform's default folder.
 inline constexpr int kOpenFilterIndexAfterShowing = 1;
 inline constexpr std::string_view kSaveInitialFolder = "";
 inline constexpr int kSaveFilterIndexBeforeShowing = 2;
 inline constexpr int kSaveFlagsBeforeShowing = kOverwritePrompt;
+
+// The help line's text is fitted into its line in a smaller font where the
+// window's is too wide, down to this size; past it, it is cut.
+inline constexpr int kHelpLineSmallestPoints = 6;
 
 // The Convert caption once a file is chosen: the prefix, the input path,
 // the middle, the output path, with nothing else between them. The paths go

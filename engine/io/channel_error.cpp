@@ -6,7 +6,7 @@
 
 namespace detagger {
 
-std::string describe(FileOperation operation, const std::string& path) {
+std::string describe(FileOperation operation, const std::string& shownName) {
     // Built by appending: the verb, the name, and for an open its purpose.
     std::string phrase;
     switch (operation) {
@@ -27,13 +27,17 @@ std::string describe(FileOperation operation, const std::string& path) {
         phrase = "close ";
         break;
     }
-    phrase += quotedName(path);
+    phrase += shownName;
     if (operation == FileOperation::OpenForReading) {
         phrase += " for reading";
     } else if (operation == FileOperation::OpenForWriting) {
         phrase += " for writing";
     }
     return phrase;
+}
+
+std::string describeFile(FileOperation operation, const std::string& path) {
+    return describe(operation, quotedName(path));
 }
 
 void throwSystemError(const std::string& path, FileOperation operation, int errorNumber) {

@@ -18,13 +18,17 @@ enum class FileOperation {
 };
 
 // "open ... for reading", "write", ...: what was being done, as a verb
-// phrase around the file's name ("cannot " + phrase).
-std::string describe(FileOperation operation, const std::string& path);
+// phrase around the file's name ("cannot " + phrase), given as it is shown.
+std::string describe(FileOperation operation, const std::string& shownName);
+
+// The phrase for what a ChannelError says: the operation and the file's
+// name, quoted where it holds a control character.
+std::string describeFile(FileOperation operation, const std::string& path);
 
 class ChannelError : public std::runtime_error {
 public:
     ChannelError(std::string path, FileOperation operation, std::string reason)
-        : std::runtime_error(describe(operation, path) + ": " + reason), m_path(std::move(path)),
+        : std::runtime_error(describeFile(operation, path) + ": " + reason), m_path(std::move(path)),
           m_operation(operation), m_reason(std::move(reason)) {}
 
     // The file as the user named it ("standard input" for a stream).

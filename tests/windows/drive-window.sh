@@ -14,7 +14,7 @@ set -uo pipefail
 build=$1
 work=$2
 setup=${3:-}
-exe=$build/cli/detagger.exe
+exe=$build/app/detagger.exe
 cli=$build/cli/detagger-cli.exe
 spyexe=$build/tests/windows/window-spy.exe
 

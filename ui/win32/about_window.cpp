@@ -1,5 +1,8 @@
 #include "about_window.h"
 
+#include <cstddef>
+#include <utility>
+
 namespace ui::win32 {
 
 namespace {
@@ -11,7 +14,8 @@ constexpr int kFirstId = 100;
 
 }  // namespace
 
-AboutWindow::AboutWindow(std::function<void()> closed) : m_closed(std::move(closed)) {}
+AboutWindow::AboutWindow(std::function<void(window::Command)> commanded, std::function<void()> closeRequested)
+    : m_commanded(std::move(commanded)), m_closeRequested(std::move(closeRequested)) {}
 
 AboutWindow::~AboutWindow() {
     if (m_hwnd != nullptr) {
@@ -68,12 +72,7 @@ void AboutWindow::show() {
     SetFocus(m_command1);
 }
 
-void AboutWindow::closeAbout() {
-    ShowWindow(m_hwnd, SW_HIDE);
-    if (m_closed) {
-        m_closed();
-    }
-}
+void AboutWindow::hide() { ShowWindow(m_hwnd, SW_HIDE); }
 
 LRESULT CALLBACK AboutWindow::procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
@@ -91,8 +90,11 @@ LRESULT CALLBACK AboutWindow::procedure(HWND hwnd, UINT message, WPARAM wParam, 
 LRESULT AboutWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_COMMAND:
-        if (HIWORD(wParam) == BN_CLICKED && reinterpret_cast<HWND>(lParam) == m_command1) {
-            closeAbout();
+        if (HIWORD(wParam) == BN_CLICKED && lParam != 0) {
+            const auto index = static_cast<std::size_t>(LOWORD(wParam) - kFirstId);
+            if (index < window::kForm3Controls.size()) {
+                m_commanded(window::kForm3Controls[index].onClick);
+            }
         }
         return 0;
     case WM_ACTIVATE:
@@ -104,12 +106,12 @@ LRESULT AboutWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_CLOSE) {
-            closeAbout();
+            m_closeRequested();
             return 0;
         }
         break;
     case WM_CLOSE:
-        closeAbout();
+        m_closeRequested();
         return 0;
     default:
         break;

@@ -1,6 +1,7 @@
-// Form3 on Win32: the credit line and OK, which leads back to the main
-// window. It has a title bar with its caption only (no system menu, no close
-// box); a close request that still comes counts as OK.
+// Form3 on Win32: the credit line and OK. It has a title bar with its
+// caption only (no system menu, no close box). OK's click and a close
+// request that still comes go to the window's commands, which hide it and
+// bring back the main window.
 #pragma once
 
 #include "form.h"
@@ -11,8 +12,9 @@ namespace ui::win32 {
 
 class AboutWindow {
 public:
-    // `closed` runs once the window is hidden by OK or a close request.
-    explicit AboutWindow(std::function<void()> closed);
+    // `commanded` takes a control's command (OK's), `closeRequested` a
+    // request to close the window.
+    AboutWindow(std::function<void(window::Command)> commanded, std::function<void()> closeRequested);
     ~AboutWindow();
     AboutWindow(const AboutWindow&) = delete;
     AboutWindow& operator=(const AboutWindow&) = delete;
@@ -21,13 +23,14 @@ public:
     bool create(int dpi, HFONT font);
     // Shows the window where it was last, with the focus on OK.
     void show();
-    void closeAbout();
+    void hide();
 
 private:
     static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
 
-    std::function<void()> m_closed;
+    std::function<void(window::Command)> m_commanded;
+    std::function<void()> m_closeRequested;
     HWND m_hwnd = nullptr;
     HWND m_command1 = nullptr;
     HFONT m_creditFont = nullptr;

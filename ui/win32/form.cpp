@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "io/utf8_path.h"
-#include "view_fit.h"
+#include "placement.h"
 
 namespace ui::win32 {
 

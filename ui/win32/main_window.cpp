@@ -5,10 +5,7 @@
 #include <exception>
 
 #include "about_window.h"
-#include "io/processor_count.h"
-#include "stored_dialogs.h"
-#include "message_box.h"
-#include "window_messages.h"
+#include "window_description.h"
 
 namespace ui::win32 {
 
@@ -29,15 +26,12 @@ constexpr int kFirstId = 100;
 constexpr DWORD kPathLabelStyle = SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_PATHELLIPSIS | SS_CENTERIMAGE;
 constexpr DWORD kHelpLineStyle = SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_ENDELLIPSIS | SS_CENTERIMAGE;
 
-// The engine takes file names as UTF-8 on Windows, as the dialogs give them.
-std::string shownPathText(const std::string& path) { return path; }
+constexpr int kPointsPerInch = 72;
 
 }  // namespace
 
-MainWindow::MainWindow(platform::Dialogs& dialogs) : m_dialogs(dialogs) {
-    loadStoredSettings(m_commonDialog1, window::kCommonDialog1);
-    loadStoredSettings(m_commonDialog2, window::kCommonDialog2);
-}
+MainWindow::MainWindow(platform::Dialogs& dialogs, detagger::Kernel kernel, unsigned processors)
+    : m_commands(*this, dialogs, kernel, processors) {}
 
 MainWindow::~MainWindow() {
     m_about.reset();
@@ -105,7 +99,7 @@ void MainWindow::buildControls() {
         }
         const int id = kFirstId + static_cast<int>(c - window::kForm1Controls.data());
         HWND hwnd = createControl(m_hwnd, *c, id, extra, m_dpi, m_font, container);
-        m_controls.push_back({c, hwnd, wide(c->help)});
+        m_controls.push_back({c, hwnd});
     }
     m_focus = control("Command1");
     SetFocus(m_focus);
@@ -137,7 +131,11 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_COMMAND:
         if (HIWORD(wParam) == BN_CLICKED && lParam != 0) {
-            command(LOWORD(wParam));
+            // Each button's click goes to the command the description gives it.
+            const auto index = static_cast<std::size_t>(LOWORD(wParam) - kFirstId);
+            if (LOWORD(wParam) >= kFirstId && index < window::kForm1Controls.size()) {
+                m_commands.handle(window::kForm1Controls[index].onClick);
+            }
         }
         return 0;
     case WM_SETCURSOR:
@@ -160,7 +158,7 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     case WM_CLOSE:
         // The close box ends the program as Quit's Yes does, unasked.
-        endProgram();
+        m_commands.closeRequested(window::kForm1.name);
         return 0;
     case WM_DESTROY:
         m_hwnd = nullptr;
@@ -170,25 +168,6 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     }
     return DefWindowProcW(m_hwnd, message, wParam, lParam);
-}
-
-void MainWindow::command(int id) {
-    const auto index = static_cast<std::size_t>(id - kFirstId);
-    if (id < kFirstId || index >= window::kForm1Controls.size()) {
-        return;
-    }
-    const std::string_view name = window::kForm1Controls[index].name;
-    if (name == "Command1") {
-        chooseInputFile();
-    } else if (name == "Command2") {
-        chooseOutputFile();
-    } else if (name == "Command3") {
-        runConversion();
-    } else if (name == "Command4") {
-        showInformation();
-    } else if (name == "Command5") {
-        confirmQuit();
-    }
 }
 
 bool MainWindow::preTranslate(MSG& message) {
@@ -207,7 +186,7 @@ void MainWindow::explain(HWND over, POINT at) {
     if (over != m_hwnd) {
         for (const Built& b : m_controls) {
             if (b.hwnd == over) {
-                showHelp(b.help);
+                m_commands.pointerOver(b.control->name);
                 return;
             }
         }
@@ -221,13 +200,14 @@ void MainWindow::explain(HWND over, POINT at) {
         GetWindowRect(b.hwnd, &frame);
         MapWindowPoints(nullptr, m_hwnd, reinterpret_cast<POINT*>(&frame), 2);
         if (PtInRect(&frame, at)) {
-            showHelp(b.help);
+            m_commands.pointerOver(b.control->name);
         }
     }
 }
 
 // The help line keeps its place and size; a text too wide for it in the
-// dialog font is shown in a font just small enough.
+// dialog font is shown in a font just small enough, but never below the
+// smallest size a help text is read in.
 void MainWindow::showHelp(const std::wstring& text) {
     HWND line = control("Label3");
     if (text.empty() || windowText(line) == text) {
@@ -242,7 +222,8 @@ void MainWindow::showHelp(const std::wstring& text) {
         LOGFONTW log{};
         GetObjectW(m_font, sizeof(log), &log);
         const int height = log.lfHeight < 0 ? -log.lfHeight : log.lfHeight;
-        log.lfHeight = -std::max(1, height * available / width);
+        const int smallest = window::kHelpLineSmallestPoints * m_dpi / kPointsPerInch;
+        log.lfHeight = -std::max(smallest, height * available / width);
         if (m_smallFont != nullptr) {
             DeleteObject(m_smallFont);
         }
@@ -253,122 +234,73 @@ void MainWindow::showHelp(const std::wstring& text) {
     SetWindowTextW(line, text.c_str());
 }
 
-void MainWindow::chooseInputFile() {
-    m_commonDialog1.initDir = window::kOpenInitialFolder;
-    const std::string earlier = m_commonDialog1.fileName;
-    const bool chosen = m_dialogs.showOpen(m_commonDialog1, m_hwnd);
-    m_commonDialog1.filterIndex = window::kOpenFilterIndexAfterShowing;
-    if (!chosen || m_commonDialog1.fileName.empty()) {
-        m_commonDialog1.fileName = earlier;
+void MainWindow::setCaption(std::string_view name, const std::string& caption) {
+    if (name == "Label3") {
+        showHelp(wide(caption));
         return;
     }
-    choose(detagger::FileRole::Input, m_commonDialog1, earlier, control("Label1"), m_label1Text);
+    SetWindowTextW(control(name), wide(caption).c_str());
 }
 
-void MainWindow::chooseOutputFile() {
-    m_commonDialog2.initDir = window::kSaveInitialFolder;
-    m_commonDialog2.filterIndex = window::kSaveFilterIndexBeforeShowing;
-    m_commonDialog2.flags = window::kSaveFlagsBeforeShowing;
-    const std::string earlier = m_commonDialog2.fileName;
-    if (!m_dialogs.showSave(m_commonDialog2, m_hwnd) || m_commonDialog2.fileName.empty()) {
-        m_commonDialog2.fileName = earlier;
+bool MainWindow::isTicked(std::string_view name) const {
+    return SendMessageW(control(name), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+// The window takes no input and shows the wait cursor until the run ends;
+// the focus goes back where it was.
+void MainWindow::setBusy(bool busy) {
+    if (busy == m_busy) {
         return;
     }
-    choose(detagger::FileRole::Output, m_commonDialog2, earlier, control("Label2"), m_label2Text);
-}
-
-// The dialog already holds the new path. A choice that is refused or fails
-// gives the dialog its earlier path back; the label and the caption change
-// only for a file that is open in its role.
-void MainWindow::choose(detagger::FileRole role, platform::CommonDialog& dialog, const std::string& earlier,
-                        HWND label, std::string& shown) {
-    const std::string path = dialog.fileName;
-    const detagger::Outcome outcome = m_model.choose(role, path);
-    if (outcome.kind != detagger::Outcome::Kind::Chosen) {
-        dialog.fileName = earlier;
-        report(outcome, role);
+    m_busy = busy;
+    if (busy) {
+        m_focus = GetFocus();
+        m_cursorBeforeRun = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+        EnableWindow(m_hwnd, FALSE);
         return;
     }
-    shown = path;
-    SetWindowTextW(label, wide(path).c_str());
-    updateConvertCaption();
+    EnableWindow(m_hwnd, TRUE);
+    SetCursor(m_cursorBeforeRun);
+    if (m_focus != nullptr) {
+        SetFocus(m_focus);
+    }
 }
 
-void MainWindow::updateConvertCaption() {
-    SetWindowTextW(control("Command3"),
-                   wide(convertCaption(m_commonDialog1.fileName, m_commonDialog2.fileName)).c_str());
-}
-
-void MainWindow::runConversion() {
-    HWND check1 = control("Check1");
-    const bool includeLinks = SendMessageW(check1, BM_GETCHECK, 0, 0) == BST_CHECKED;
-    HWND focus = GetFocus();
-    // The window takes no input and shows the wait cursor until the run
-    // ends, however it ends; the focus goes back where it was.
-    m_busy = true;
-    const HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-    EnableWindow(m_hwnd, FALSE);
-    const auto release = [&] {
-        EnableWindow(m_hwnd, TRUE);
-        m_busy = false;
-        SetCursor(previous);
-        if (focus != nullptr) {
-            SetFocus(focus);
+void MainWindow::setShown(std::string_view form, bool shown) {
+    if (form == window::kForm1.name) {
+        if (!shown) {
+            if (HWND focus = GetFocus(); focus != nullptr && IsChild(m_hwnd, focus)) {
+                m_focus = focus;
+            }
+            ShowWindow(m_hwnd, SW_HIDE);
+            return;
         }
-    };
-    detagger::Outcome outcome;
-    try {
-        outcome = m_model.convert(detagger::planRun({{includeLinks, detagger::OutputEncoding::Windows1252}, std::nullopt}, detagger::bestKernel(), detagger::usableProcessorCount()));
-    } catch (const std::exception& error) {
-        release();
-        show(stoppedMessage(error.what()));
+        ShowWindow(m_hwnd, SW_SHOW);
+        SetForegroundWindow(m_hwnd);
+        SetFocus(m_focus);
         return;
     }
-    release();
-    report(outcome);
-}
-
-void MainWindow::report(const detagger::Outcome& outcome, std::optional<detagger::FileRole> choosing) {
-    const ShownPaths shown{m_label1Text, m_label2Text};
-    if (const std::optional<MessageBoxText> message = messageFor(outcome, choosing, shown, shownPathText)) {
-        show(*message);
+    if (!shown) {
+        if (m_about) {
+            m_about->hide();
+        }
+        return;
     }
-}
-
-int MainWindow::show(const MessageBoxText& message) {
-    return m_dialogs.messageBox(message.text, message.style, message.title, m_hwnd);
-}
-
-void MainWindow::confirmQuit() {
-    if (show(quitQuestion()) == platform::message_box::kAnswerYes) {
-        endProgram();
-    }
-}
-
-void MainWindow::showInformation() {
-    if (HWND focus = GetFocus(); focus != nullptr && IsChild(m_hwnd, focus)) {
-        m_focus = focus;
-    }
-    ShowWindow(m_hwnd, SW_HIDE);
     if (!m_about) {
-        m_about = std::make_unique<AboutWindow>([this] { showAgain(); });
+        m_about = std::make_unique<AboutWindow>([this](window::Command command) { m_commands.handle(command); },
+                                                [this] { m_commands.closeRequested(window::kForm3.name); });
         m_about->create(m_dpi, m_font);
     }
     m_about->show();
 }
 
-void MainWindow::showAgain() {
-    ShowWindow(m_hwnd, SW_SHOW);
-    SetForegroundWindow(m_hwnd);
-    SetFocus(m_focus);
-}
+platform::Owner MainWindow::owner() { return m_hwnd; }
 
 void MainWindow::endProgram() {
     if (m_ended) {
         return;
     }
     m_ended = true;
-    m_model.closeAll();
     m_about.reset();
     if (m_hwnd != nullptr) {
         DestroyWindow(m_hwnd);

@@ -1,30 +1,32 @@
-// Form1 on Win32: the controls of the description, their events and the
-// help line; the model does the rest (choosing, re-opening, the run, the
-// refusals and failures), and every text comes from the description.
-// Everything runs on the one window thread; a run holds it to the end, with
-// the window disabled and the wait cursor shown.
+// Form1 on Win32: the controls of the description, drawn with the system's
+// own; clicks, mouse moves and the close box handed to the window's
+// commands (main_window_commands.h), which hold the files, the dialogs'
+// settings and every rule. Everything runs on the one window thread; a run
+// holds it to the end, with the window disabled and the wait cursor shown.
 #pragma once
 
 #include "form.h"
 
 #include <memory>
-#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "common_dialog.h"
-#include "conversion_model.h"
 #include "dialogs.h"
-#include "window_messages.h"
+#include "kernels/kernel.h"
+#include "main_window_commands.h"
+#include "main_window_view.h"
 
 namespace ui::win32 {
 
 class AboutWindow;
 
-class MainWindow {
+class MainWindow : private MainWindowView {
 public:
-    explicit MainWindow(platform::Dialogs& dialogs);
-    ~MainWindow();
+    // Every run converts with `kernel`, unasked on one thread per processor
+    // of `processors`: both read once, at the program's start.
+    MainWindow(platform::Dialogs& dialogs, detagger::Kernel kernel, unsigned processors);
+    ~MainWindow() override;
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
 
@@ -33,46 +35,33 @@ public:
     bool create(int showCommand);
 
     // Called for every message the thread takes, before it is dispatched:
-    // puts the help text of the control under the pointer into the help
-    // line, and gives the active window's keys to the dialog manager (tab
-    // order, access keys). True when the message has been handled.
+    // tells the commands which control the pointer moves over, and gives
+    // the active window's keys to the dialog manager (tab order, access
+    // keys). True when the message has been handled.
     bool preTranslate(MSG& message);
-
-    void chooseInputFile();
-    void chooseOutputFile();
-    void updateConvertCaption();
-    void runConversion();
-    void confirmQuit();
-    void showInformation();
-    void showAgain();
 
 private:
     struct Built {
         const window::Control* control;
         HWND hwnd;
-        std::wstring help;
     };
 
     static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
     void buildControls();
     HWND control(std::string_view name) const;
-    void command(int id);
     void explain(HWND over, POINT at);
     void showHelp(const std::wstring& text);
-    void choose(detagger::FileRole role, platform::CommonDialog& dialog, const std::string& earlier, HWND label,
-                std::string& shown);
-    void report(const detagger::Outcome& outcome, std::optional<detagger::FileRole> choosing = std::nullopt);
-    int show(const MessageBoxText& message);
-    void endProgram();
 
-    platform::Dialogs& m_dialogs;
-    detagger::ConversionModel m_model;
-    platform::CommonDialog m_commonDialog1;
-    platform::CommonDialog m_commonDialog2;
-    std::string m_label1Text;
-    std::string m_label2Text;
+    // The view the commands work through.
+    void setCaption(std::string_view control, const std::string& caption) override;
+    bool isTicked(std::string_view control) const override;
+    void setBusy(bool busy) override;
+    void setShown(std::string_view form, bool shown) override;
+    void endProgram() override;
+    platform::Owner owner() override;
 
+    MainWindowCommands m_commands;
     HWND m_hwnd = nullptr;
     int m_dpi = 96;
     HFONT m_font = nullptr;
@@ -80,6 +69,7 @@ private:
     HFONT m_smallFont = nullptr;
     std::vector<Built> m_controls;
     HWND m_focus = nullptr;
+    HCURSOR m_cursorBeforeRun = nullptr;
     bool m_busy = false;
     bool m_ended = false;
     std::unique_ptr<AboutWindow> m_about;

@@ -4,9 +4,12 @@
 #include <QSettings>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "detagger_version.h"
 #include "display_check.h"
+#include "io/processor_count.h"
+#include "kernels/kernel.h"
 #include "main_window.h"
 #include "qt_dialogs.h"
 
@@ -33,8 +36,15 @@ int main(int argc, char** argv) {
     QApplication::setApplicationDisplayName(QString());
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/detagger/detagger.xpm")));
 
+    // What every run of this program converts with, read once: the kernel
+    // DETAGGER_KERNEL names (a name that cannot run is said on standard
+    // error) and the processors this process may use.
+    const detagger::KernelChoice kernel = detagger::chooseKernel(std::getenv(detagger::kKernelVariable));
+    if (!kernel.message.empty()) {
+        std::fprintf(stderr, "detagger: %s\n", kernel.message.c_str());
+    }
     platform::QtDialogs dialogs;
-    ui::MainWindow form1(dialogs);
+    ui::MainWindow form1(dialogs, kernel.kernel, detagger::usableProcessorCount());
     QObject::connect(&form1, &ui::MainWindow::programEnded, &app, &QApplication::quit, Qt::QueuedConnection);
     form1.show();
     return QApplication::exec();

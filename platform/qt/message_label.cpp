@@ -1,4 +1,4 @@
-#include "message_text.h"
+#include "message_label.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -19,7 +19,7 @@ constexpr int kBoxRoom = 120;
 
 }  // namespace
 
-MessageText::MessageText(const QString& text, QWidget* parent) : QLabel(parent) {
+MessageLabel::MessageLabel(const QString& text, QWidget* parent) : QLabel(parent) {
     setObjectName(QStringLiteral("detagger_message_text"));
     setTextFormat(Qt::PlainText);
     setText(text);
@@ -28,26 +28,26 @@ MessageText::MessageText(const QString& text, QWidget* parent) : QLabel(parent) 
     setSizePolicy(policy);
 }
 
-std::vector<LineSpan> MessageText::linesFor(int textWidth) const {
+std::vector<LineSpan> MessageLabel::linesFor(int textWidth) const {
     const QFontMetricsF metrics(font());
     return breakLines(text(), std::max(1, textWidth),
                       [&metrics](QStringView part) { return metrics.horizontalAdvance(part.toString()); });
 }
 
-std::vector<LineSpan> MessageText::shownLines() const { return linesFor(contentsRect().width()); }
+std::vector<LineSpan> MessageLabel::shownLines() const { return linesFor(contentsRect().width()); }
 
-int MessageText::horizontalMargins() const {
+int MessageLabel::horizontalMargins() const {
     const QMargins m = contentsMargins();
     return m.left() + m.right();
 }
 
-int MessageText::verticalMargins() const {
+int MessageLabel::verticalMargins() const {
     const QMargins m = contentsMargins();
     return m.top() + m.bottom();
 }
 
 // The text's own width when it is narrow, else half the screen at most.
-int MessageText::preferredTextWidth() const {
+int MessageLabel::preferredTextWidth() const {
     const QFontMetricsF metrics(font());
     qreal natural = 0;
     for (const QString& paragraph : text().split(QLatin1Char('\n'))) {
@@ -68,20 +68,20 @@ int MessageText::preferredTextWidth() const {
     return width;
 }
 
-int MessageText::heightForWidth(int width) const {
+int MessageLabel::heightForWidth(int width) const {
     const QFontMetricsF metrics(font());
     const auto lines = linesFor(width - horizontalMargins());
     return static_cast<int>(std::ceil(static_cast<qreal>(lines.size()) * metrics.lineSpacing())) + verticalMargins();
 }
 
-QSize MessageText::sizeHint() const {
+QSize MessageLabel::sizeHint() const {
     const int width = preferredTextWidth() + horizontalMargins();
     return {width, heightForWidth(width)};
 }
 
-QSize MessageText::minimumSizeHint() const { return sizeHint(); }
+QSize MessageLabel::minimumSizeHint() const { return sizeHint(); }
 
-void MessageText::paintEvent(QPaintEvent*) {
+void MessageLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     drawFrame(&painter);
     const QRect area = contentsRect();

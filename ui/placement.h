@@ -1,7 +1,7 @@
-// The rule that keeps a window on its screen, in no toolkit's terms, so that
-// every front end moves its windows the same way. Edges are in the screen's
-// pixels; `right` and `bottom` may be inclusive or exclusive as long as the
-// frame and the area use the same convention.
+// Window placement: the rule that keeps a window on its screen, in no
+// toolkit's terms, so that every front end moves its windows the same way.
+// Edges are in the screen's pixels; `right` and `bottom` may be inclusive or
+// exclusive as long as the frame and the area use the same convention.
 #pragma once
 
 namespace ui::window {

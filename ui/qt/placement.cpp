@@ -1,10 +1,9 @@
-#include "screen_fit.h"
+#include "placement.h"
 
 #include <QEvent>
 #include <QScreen>
 #include <QWidget>
 
-#include "geometry.h"
 
 namespace ui {
 

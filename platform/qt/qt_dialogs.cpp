@@ -11,7 +11,7 @@
 
 #include "common_dialog.h"
 #include "message_box.h"
-#include "message_text.h"
+#include "message_label.h"
 
 namespace platform {
 
@@ -118,7 +118,7 @@ void showTextByOurLabel(QMessageBox& box, const QString& prompt) {
     int columnSpan = 0;
     grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
     theirs->hide();
-    auto* ours = new MessageText(prompt, &box);
+    auto* ours = new MessageLabel(prompt, &box);
     ours->setTextInteractionFlags(Qt::NoTextInteraction);
     grid->addWidget(ours, row, column, rowSpan, columnSpan);
     // Copy takes the whole message, exactly as given.

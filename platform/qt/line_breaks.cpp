@@ -1,4 +1,4 @@
-#include "message_lines.h"
+#include "line_breaks.h"
 
 #include <algorithm>
 

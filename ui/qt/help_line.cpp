@@ -7,15 +7,18 @@
 #include <QMouseEvent>
 #include <QWidget>
 
+#include <utility>
+
+#include "window_description.h"
+
 namespace ui {
 
 namespace {
 
-const char* const kHelpText = "detaggerHelpText";
-
 // The smallest size a help text is set in; below it a text is not read.
-constexpr qreal kSmallestPoints = 6;
-constexpr qreal kSmallestPixels = 8;
+constexpr qreal kSmallestPoints = window::kHelpLineSmallestPoints;
+// The same at 96 dots per inch, for a font sized in pixels.
+constexpr qreal kSmallestPixels = kSmallestPoints * 96 / 72;
 constexpr qreal kPointStep = 0.5;
 
 // The width a left-aligned text has in a label with a frame: inside the
@@ -32,10 +35,10 @@ qreal textWidth(const QLabel& line, const QFont& font) {
 
 }  // namespace
 
-HelpLine::HelpLine(QLabel* line, QObject* parent) : QObject(parent), m_line(line) {}
+HelpLine::HelpLine(QLabel* line, std::function<void(std::string_view)> pointerOver, QObject* parent)
+    : QObject(parent), m_line(line), m_pointerOver(std::move(pointerOver)) {}
 
-void HelpLine::explain(QWidget* control, const QString& text) {
-    control->setProperty(kHelpText, text);
+void HelpLine::watch(QWidget* control) {
     control->setMouseTracking(true);
     control->installEventFilter(this);
 }
@@ -73,7 +76,7 @@ bool HelpLine::eventFilter(QObject* watched, QEvent* event) {
         // A move that a child left unhandled climbs to its parent; the
         // parent's text shows only where no child covers it.
         if (control->childAt(at) == nullptr) {
-            show(control->property(kHelpText).toString());
+            m_pointerOver(control->objectName().toStdString());
         }
     }
     return QObject::eventFilter(watched, event);

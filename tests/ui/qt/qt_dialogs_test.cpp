@@ -23,8 +23,8 @@
 
 #include "common_dialog.h"
 #include "message_box.h"
-#include "message_lines.h"
-#include "message_text.h"
+#include "line_breaks.h"
+#include "message_label.h"
 #include "qt_dialogs.h"
 
 namespace {
@@ -240,7 +240,7 @@ private slots:
         whenShown<QMessageBox>([&](QMessageBox* dialog) {
             box = dialog->frameGeometry();
             screen = dialog->screen()->availableGeometry();
-            auto* text = dynamic_cast<platform::MessageText*>(
+            auto* text = dynamic_cast<platform::MessageLabel*>(
                 dialog->findChild<QLabel*>(QStringLiteral("detagger_message_text")));
             if (text != nullptr) {
                 labelText = text->text();

@@ -6,8 +6,7 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "geometry.h"
-#include "screen_fit.h"
+#include "placement.h"
 #include "window_description.h"
 
 namespace ui {
@@ -45,7 +44,7 @@ AboutWindow::AboutWindow(QWidget* parent)
     m_command1->setText(text(command1.caption));
     m_command1->setGeometry(pixels(command1.place));
     m_command1->setAutoDefault(true);
-    connect(m_command1, &QPushButton::clicked, this, &AboutWindow::closeAbout);
+    connect(m_command1, &QPushButton::clicked, this, [this, command = command1.onClick] { emit commanded(command); });
 
     setGeometry(pixels(window::kForm3.client));
     setFixedSize(px(window::kForm3.client.width), px(window::kForm3.client.height));
@@ -61,14 +60,9 @@ void AboutWindow::showAbout() {
     m_command1->setFocus();
 }
 
-void AboutWindow::closeAbout() {
-    hide();
-    emit closed();
-}
-
 void AboutWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
-    closeAbout();
+    emit closeRequested();
 }
 
 }  // namespace ui

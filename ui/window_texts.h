@@ -1,4 +1,4 @@
-// What the main window tells the user, composed from the window's
+// The texts the main window tells the user, composed from the window's
 // description and what the model did, with no toolkit in it: every front
 // end shows exactly these texts. Texts are UTF-8; paths go in as the
 // front end shows them.
@@ -19,20 +19,19 @@ struct MessageBoxText {
 };
 
 // What the window shows besides the model's outcome: the captions of the
-// two path labels and the chosen output path, as shown.
+// two path labels.
 struct ShownPaths {
     std::string input;
     std::string output;
 };
 
-// `path` as the front end shows a path that the model names: the file
-// system's bytes where they are UTF-8 already.
-using PathText = std::string (*)(const std::string& path);
-
 // The message for `outcome`, none for a choice that went as asked.
 // `choosing` names the role when the outcome is that of a file choice.
+// Paths are shown as the dialogs gave them; one holding a control
+// character is quoted, so that a message never breaks where its text does
+// not.
 std::optional<MessageBoxText> messageFor(const detagger::Outcome& outcome, std::optional<detagger::FileRole> choosing,
-                                         const ShownPaths& shown, PathText pathText);
+                                         const ShownPaths& shown);
 
 // A run that stopped for a reason no rule names.
 MessageBoxText stoppedMessage(std::string_view reason);

@@ -1,5 +1,6 @@
-#include "window_messages.h"
+#include "window_texts.h"
 
+#include "io/quoted_name.h"
 #include "window_description.h"
 
 namespace ui {
@@ -19,9 +20,9 @@ MessageBoxText failure(std::string text) {
 // "Cannot open the file X for writing:", "Cannot read the file X:": the
 // engine's own phrase for the operation, around the file's shown name,
 // then the reason.
-std::string failureText(const detagger::ChannelError& error, PathText pathText) {
+std::string failureText(const detagger::ChannelError& error) {
     std::string text(messages::kCannot);
-    text += detagger::describe(error.operation(), std::string(messages::kTheFile) + pathText(error.path()));
+    text += detagger::describe(error.operation(), std::string(messages::kTheFile) + detagger::quotedName(error.path()));
     text += messages::kReasonFollows;
     text += error.reason();
     return text;
@@ -43,7 +44,8 @@ std::string outputNote(const detagger::Outcome& outcome, const std::string& outp
 }  // namespace
 
 std::optional<MessageBoxText> messageFor(const detagger::Outcome& outcome, std::optional<detagger::FileRole> choosing,
-                                         const ShownPaths& shown, PathText pathText) {
+                                         const ShownPaths& shown) {
+    const auto pathText = [](const std::string& path) { return detagger::quotedName(path); };
     using Kind = detagger::Outcome::Kind;
     switch (outcome.kind) {
     case Kind::Chosen:
@@ -65,8 +67,8 @@ std::optional<MessageBoxText> messageFor(const detagger::Outcome& outcome, std::
         std::string text = outcome.outOfMemory || !outcome.error
                                ? std::string(messages::kOutOfMemory) + pathText(outcome.path) +
                                      std::string(messages::kOutOfMemoryEnd)
-                               : failureText(*outcome.error, pathText);
-        text += outputNote(outcome, shown.output);
+                               : failureText(*outcome.error);
+        text += outputNote(outcome, pathText(shown.output));
         return failure(std::move(text));
     }
     case Kind::MissingInput:
@@ -75,7 +77,7 @@ std::optional<MessageBoxText> messageFor(const detagger::Outcome& outcome, std::
         return fromDescription(messages::kMissingOutput);
     case Kind::Converted: {
         MessageBoxText message = fromDescription(messages::kConverted);
-        message.text = shown.input + message.text + shown.output;
+        message.text = pathText(shown.input) + message.text + pathText(shown.output);
         return message;
     }
     }

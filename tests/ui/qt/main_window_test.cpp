@@ -19,14 +19,13 @@
 #include <tuple>
 
 #include "about_window.h"
-#include "geometry.h"
+#include "placement.h"
 #include "main_window.h"
 #include "path_elision.h"
 #include "path_label.h"
 #include "window_description.h"
 #include "wrapping_button.h"
 #include "scripted_dialogs.h"
-#include "start_folder.h"
 
 using testing_ui::ScriptedDialogs;
 using testing_ui::Shown;
@@ -94,7 +93,7 @@ private slots:
     void init() {
         m_dir = new QTemporaryDir;
         m_dialogs = new ScriptedDialogs;
-        m_window = new ui::MainWindow(*m_dialogs);
+        m_window = new ui::MainWindow(*m_dialogs, detagger::bestKernel(), 2);
         m_window->show();
         m_window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_window));
@@ -295,8 +294,12 @@ private slots:
     void choosingInputOpensAndNamesIt() {
         const QString in = path("page.htm");
         writeAll(in, kPage);
+        // On Linux the open dialog starts in the home folder.
+        const QByteArray home = qgetenv("HOME");
+        qputenv("HOME", m_dir->path().toUtf8());
         m_dialogs->choose(in, 3);
         click("Command1");
+        qputenv("HOME", home);
         const Shown& shown = m_dialogs->shown().front();
         QCOMPARE(shown.settings.dialogTitle, QStringLiteral("Open input file"));
         QCOMPARE(shown.settings.filter,
@@ -304,11 +307,11 @@ private slots:
         QCOMPARE(shown.settings.filterIndex, 1);
         QCOMPARE(shown.settings.defaultExt, QStringLiteral("1"));
         QCOMPARE(shown.settings.flags, 0);
-        QCOMPARE(shown.settings.initDir, platform::openDialogStartFolder());
+        QCOMPARE(shown.settings.initDir, m_dir->path());
         QCOMPARE(label("Label1"), in);
         QCOMPARE(convertCaption(), QStringLiteral("&Convert ") + in + QStringLiteral(" to "));
         // The user's switch to another entry does not carry over.
-        QCOMPARE(m_window->commonDialog1().filterIndex, 1);
+        QCOMPARE(m_window->commands().commonDialog1().filterIndex, 1);
     }
 
     void choosingOutputEmptiesItAtOnce() {
@@ -351,7 +354,7 @@ private slots:
         QCOMPARE(label("Label2"), out);
         QCOMPARE(readAll(out), converted);
         // The dialogs offer the earlier choice as their file name next time.
-        QCOMPARE(QString::fromStdString(m_window->commonDialog1().fileName), in);
+        QCOMPARE(QString::fromStdString(m_window->commands().commonDialog1().fileName), in);
     }
 
     void ampersandInPathIsShownAsIs() {
@@ -730,7 +733,7 @@ private slots:
         QCOMPARE(convertCaption(), captionBefore);
         const QString kept = earlier ? (output ? out : in) : QString();
         QCOMPARE(label(output ? "Label2" : "Label1"), kept);
-        QCOMPARE(QString::fromStdString(output ? m_window->commonDialog2().fileName : m_window->commonDialog1().fileName),
+        QCOMPARE(QString::fromStdString(output ? m_window->commands().commonDialog2().fileName : m_window->commands().commonDialog1().fileName),
                  kept);
         if (earlier) {
             // The earlier files are still open and convert as before.
@@ -766,7 +769,7 @@ private slots:
         click("Command1");
         QVERIFY(lastMessage().contains(QStringLiteral("already chosen as the output file")));
         QCOMPARE(label("Label1"), page);
-        QCOMPARE(QString::fromStdString(m_window->commonDialog1().fileName), page);
+        QCOMPARE(QString::fromStdString(m_window->commands().commonDialog1().fileName), page);
     }
 
     void convertRefusesOutputThatBecameTheInput() {

@@ -1,5 +1,5 @@
 // The text of a message box: a label that breaks its lines by the rules of
-// message_lines.h and draws them itself, so that its text stays the message
+// line_breaks.h and draws them itself, so that its text stays the message
 // exactly (what is copied and what a screen reader reads). It prefers a
 // width of at most half the screen and grows in height to show every line.
 #pragma once
@@ -8,13 +8,13 @@
 
 #include <vector>
 
-#include "message_lines.h"
+#include "line_breaks.h"
 
 namespace platform {
 
-class MessageText : public QLabel {
+class MessageLabel : public QLabel {
 public:
-    explicit MessageText(const QString& text, QWidget* parent = nullptr);
+    explicit MessageLabel(const QString& text, QWidget* parent = nullptr);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

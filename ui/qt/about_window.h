@@ -1,8 +1,11 @@
-// Form3, the About window: the credit line and OK, which leads back to the
-// main window. It offers no close box; any close request counts as OK.
+// Form3, the About window: the credit line and OK. It offers no close box;
+// OK and any close request are handed to the window's commands, which hide
+// it and bring back the main window.
 #pragma once
 
 #include <QWidget>
+
+#include "window_description.h"
 
 class QLabel;
 class QPushButton;
@@ -15,15 +18,17 @@ class AboutWindow : public QWidget {
 public:
     explicit AboutWindow(QWidget* parent = nullptr);
 
+    // Shows the window where it was last, with the focus on OK.
     void showAbout();
-    void closeAbout();
 
     // The credit, placed near the middle of the label's first line by blanks.
     static QString creditLine();
 
 signals:
-    // The window was hidden by OK or a close request.
-    void closed();
+    // A control's command: OK's.
+    void commanded(ui::window::Command command);
+    // The window was asked to close.
+    void closeRequested();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -1,0 +1,458 @@
+// The main window's commands, once for every front end: a fake view stands
+// for the window and scripted dialogs for the screen's dialogs. Expected
+// texts are typed here as the user reads them.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dialogs.h"
+#include "main_window_commands.h"
+#include "main_window_view.h"
+#include "temp_folder.h"
+
+namespace detagger::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using ui::window::Command;
+
+constexpr const char* kPage = "<p>Caf&eacute; <a href=\"menu.htm\">Menu</a>";
+const std::string kText =
+    "+-----------------------------------------------------------------+\r\n"
+    "|             Converted from HTML to text by Detagger             |\r\n"
+    "+-----------------------------------------------------------------+\r\n"
+    "\r\nCaf\xE9 [ menu.htm ]Menu";
+
+// What the commands did to the window.
+class FakeView final : public ui::MainWindowView {
+public:
+    void setCaption(std::string_view control, const std::string& caption) override {
+        captions[std::string(control)] = caption;
+        ++captionsSet;
+    }
+    bool isTicked(std::string_view control) const override { return control == "Check1" && ticked; }
+    void setBusy(bool busy) override { busyChanges.push_back(busy); }
+    void setShown(std::string_view form, bool shown) override { this->shown[std::string(form)] = shown; }
+    void endProgram() override { ++ended; }
+    platform::Owner owner() override { return this; }
+
+    std::string caption(const std::string& control) const {
+        const auto found = captions.find(control);
+        return found == captions.end() ? std::string() : found->second;
+    }
+
+    std::map<std::string, std::string> captions;
+    int captionsSet = 0;
+    bool ticked = true;
+    std::vector<bool> busyChanges;
+    std::map<std::string, bool> shown;
+    int ended = 0;
+};
+
+// A dialog as the commands showed it.
+struct Shown {
+    enum class Kind { Open, Save, Message } kind;
+    platform::CommonDialog settings;
+    std::string prompt;
+    int style = 0;
+    std::string title;
+};
+
+// Answers scripted in advance; a dialog with no answer scripted, or of
+// another kind, and an answer left unused are problems.
+class ScriptedDialogs final : public platform::Dialogs {
+public:
+    void choose(std::string path, int filterIndex = 0) { m_script.push_back({Shown::Kind::Open, std::move(path), 0, filterIndex}); }
+    void chooseToSave(std::string path) { m_script.push_back({Shown::Kind::Save, std::move(path), 0, 0}); }
+    void cancelOpen() { m_script.push_back({Shown::Kind::Open, {}, 0, 0}); }
+    void answer(int reply) { m_script.push_back({Shown::Kind::Message, {}, reply, 0}); }
+    void expectMessage() { answer(platform::message_box::kAnswerOk); }
+
+    bool showOpen(platform::CommonDialog& dialog, platform::Owner owner) override {
+        return fileDialog(Shown::Kind::Open, dialog, owner);
+    }
+    bool showSave(platform::CommonDialog& dialog, platform::Owner owner) override {
+        return fileDialog(Shown::Kind::Save, dialog, owner);
+    }
+    int messageBox(const std::string& prompt, int style, const std::string& title, platform::Owner owner) override {
+        m_shown.push_back({Shown::Kind::Message, {}, prompt, style, title});
+        ownerSeen = owner;
+        if (m_script.empty() || m_script.front().kind != Shown::Kind::Message) {
+            problems.push_back("unscripted message box: " + prompt);
+            return platform::message_box::kAnswerOk;
+        }
+        const int reply = m_script.front().reply;
+        m_script.pop_front();
+        return reply;
+    }
+
+    const std::vector<Shown>& shown() const { return m_shown; }
+    std::vector<Shown> messages() const {
+        std::vector<Shown> result;
+        for (const Shown& s : m_shown) {
+            if (s.kind == Shown::Kind::Message) {
+                result.push_back(s);
+            }
+        }
+        return result;
+    }
+    std::size_t unused() const { return m_script.size(); }
+
+    std::vector<std::string> problems;
+    platform::Owner ownerSeen = nullptr;
+
+private:
+    struct Step {
+        Shown::Kind kind;
+        std::string path;
+        int reply;
+        int filterIndex;
+    };
+
+    bool fileDialog(Shown::Kind kind, platform::CommonDialog& dialog, platform::Owner owner) {
+        m_shown.push_back({kind, dialog, {}, 0, {}});
+        ownerSeen = owner;
+        if (m_script.empty() || m_script.front().kind != kind) {
+            problems.push_back("unscripted file dialog: " + dialog.dialogTitle);
+            return false;
+        }
+        const Step step = m_script.front();
+        m_script.pop_front();
+        if (step.path.empty()) {
+            return false;
+        }
+        dialog.fileName = step.path;
+        if (step.filterIndex > 0) {
+            dialog.filterIndex = step.filterIndex;
+        }
+        return true;
+    }
+
+    std::deque<Step> m_script;
+    std::vector<Shown> m_shown;
+};
+
+class WindowCommands : public TempFolder {
+protected:
+    void TearDown() override {
+        EXPECT_TRUE(dialogs.problems.empty()) << dialogs.problems.front();
+        EXPECT_EQ(dialogs.unused(), 0u) << "scripted answers never used";
+        TempFolder::TearDown();
+    }
+
+    void chooseBoth(const std::string& in, const std::string& out) {
+        dialogs.choose(in);
+        commands.chooseInputFile();
+        dialogs.chooseToSave(out);
+        commands.chooseOutputFile();
+    }
+
+    std::string lastMessage() const {
+        const auto messages = dialogs.messages();
+        return messages.empty() ? std::string() : messages.back().prompt;
+    }
+
+    FakeView view;
+    ScriptedDialogs dialogs;
+    ui::MainWindowCommands commands{view, dialogs, Kernel::Portable, 2};
+};
+
+TEST_F(WindowCommands, ChoosingTheInputShowsTheStoredOpenDialogAndNamesTheFile) {
+    const std::string in = writeFile("page.htm", kPage);
+#ifndef _WIN32
+    const char* home = std::getenv("HOME");
+    const std::string savedHome = home != nullptr ? home : "";
+    ::setenv("HOME", "/home/someone", 1);
+#endif
+    dialogs.choose(in, 3);
+    commands.handle(Command::ChooseInputFile);
+#ifndef _WIN32
+    ::setenv("HOME", savedHome.c_str(), 1);
+#endif
+    const Shown& shown = dialogs.shown().front();
+    EXPECT_EQ(shown.kind, Shown::Kind::Open);
+    EXPECT_EQ(shown.settings.dialogTitle, "Open input file");
+    EXPECT_EQ(shown.settings.filter, "HTML Document (*.htm)|*.htm|Text File (*.txt)|*.txt|Any File (*.*)|*.*");
+    EXPECT_EQ(shown.settings.filterIndex, 1);
+    EXPECT_EQ(shown.settings.defaultExt, "1");
+    EXPECT_EQ(shown.settings.flags, 0);
+    EXPECT_EQ(shown.settings.maxFileSize, 260);
+#ifdef _WIN32
+    EXPECT_EQ(shown.settings.initDir, "c:\\");
+#else
+    EXPECT_EQ(shown.settings.initDir, "/home/someone");
+#endif
+    EXPECT_EQ(dialogs.ownerSeen, static_cast<platform::Owner>(&view));
+    EXPECT_EQ(view.caption("Label1"), in);
+    EXPECT_EQ(view.caption("Command3"), "&Convert " + in + " to ");
+    // The user's switch to another entry does not carry over.
+    EXPECT_EQ(commands.commonDialog1().filterIndex, 1);
+    EXPECT_EQ(commands.commonDialog1().fileName, in);
+}
+
+TEST_F(WindowCommands, ChoosingTheOutputAsksBeforeReplacingAndEmptiesItAtOnce) {
+    const std::string out = writeFile("out.txt", "an earlier conversion");
+    dialogs.chooseToSave(out);
+    commands.handle(Command::ChooseOutputFile);
+    const Shown& shown = dialogs.shown().front();
+    EXPECT_EQ(shown.kind, Shown::Kind::Save);
+    EXPECT_EQ(shown.settings.dialogTitle, "Save output file as");
+    EXPECT_EQ(shown.settings.filter, "Html file (*.htm)|*.htm|Text file (*.txt)|*.txt|Any file (*.*)|*.*");
+    EXPECT_EQ(shown.settings.filterIndex, 2);
+    EXPECT_EQ(shown.settings.flags, 2);
+    EXPECT_EQ(shown.settings.defaultExt, "");
+    EXPECT_EQ(shown.settings.initDir, "");
+    EXPECT_EQ(fs::file_size(out), 0u);
+    EXPECT_EQ(view.caption("Label2"), out);
+    EXPECT_EQ(view.caption("Command3"), "&Convert  to " + out);
+}
+
+TEST_F(WindowCommands, CancellingChangesNothing) {
+    dialogs.cancelOpen();
+    commands.chooseInputFile();
+    EXPECT_EQ(view.captionsSet, 0);
+
+    const std::string in = writeFile("page.htm", kPage);
+    dialogs.choose(in);
+    commands.chooseInputFile();
+    dialogs.cancelOpen();
+    commands.chooseInputFile();
+    EXPECT_EQ(view.caption("Label1"), in);
+    EXPECT_EQ(commands.commonDialog1().fileName, in);
+}
+
+TEST_F(WindowCommands, AmpersandsInPathsAreDoubledInTheCaptionOnly) {
+    const std::string in = writeFile("a&b.htm", kPage);
+    dialogs.choose(in);
+    commands.chooseInputFile();
+    EXPECT_EQ(view.caption("Label1"), in);
+    std::string doubled = in;
+    doubled.replace(doubled.find('&'), 1, "&&");
+    EXPECT_EQ(view.caption("Command3"), "&Convert " + doubled + " to ");
+}
+
+TEST_F(WindowCommands, ConvertChecksTheChoicesFirst) {
+    dialogs.expectMessage();
+    commands.handle(Command::RunConversion);
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_EQ(dialogs.messages()[0].prompt, "You must select an input file");
+    EXPECT_EQ(dialogs.messages()[0].style, 0);
+    EXPECT_EQ(dialogs.messages()[0].title, "detagger");
+
+    dialogs.choose(writeFile("page.htm", kPage));
+    commands.chooseInputFile();
+    dialogs.expectMessage();
+    commands.runConversion();
+    EXPECT_EQ(lastMessage(), "You must select an output file");
+    EXPECT_EQ(dialogs.messages().back().style, 0);
+}
+
+TEST_F(WindowCommands, ConvertWritesTheTextHoldingTheWindowAndSaysSoOnce) {
+    const std::string in = writeFile("page.htm", kPage);
+    const std::string out = path("page.txt");
+    chooseBoth(in, out);
+    for (int run = 0; run < 2; ++run) {
+        dialogs.expectMessage();
+        commands.handle(Command::RunConversion);
+        EXPECT_EQ(readFile(out), kText);
+        const Shown done = dialogs.messages().back();
+        EXPECT_EQ(done.prompt, in + " was succesfully converted to " + out);
+        EXPECT_EQ(done.style, 64);
+        EXPECT_EQ(done.title, "detagger");
+    }
+    // Busy while each run, and given back before its message.
+    EXPECT_EQ(view.busyChanges, (std::vector<bool>{true, false, true, false}));
+
+    view.ticked = false;
+    dialogs.expectMessage();
+    commands.runConversion();
+    EXPECT_EQ(readFile(out), kText.substr(0, kText.size() - std::string("Caf\xE9 [ menu.htm ]Menu").size()) +
+                                 "Caf\xE9 Menu");
+}
+
+// The window's run is planned as a document the user did not ask threads
+// for: the links option as ticked, one thread per processor.
+TEST_F(WindowCommands, TheRunIsPlannedFromTheOptionAndTheProcessors) {
+    EXPECT_TRUE(commands.plan().rules.includeLinks);
+    EXPECT_EQ(commands.plan().threads, 2u);
+    EXPECT_EQ(commands.plan().kernel, Kernel::Portable);
+    EXPECT_EQ(commands.plan().rules.encoding, OutputEncoding::Windows1252);
+    view.ticked = false;
+    EXPECT_FALSE(commands.plan().rules.includeLinks);
+
+    FakeView manyView;
+    ui::MainWindowCommands many(manyView, dialogs, Kernel::Sse2, 40);
+    EXPECT_EQ(many.plan().threads, 16u);
+    EXPECT_EQ(many.plan().kernel, Kernel::Sse2);
+}
+
+// Every way a choice or a run can fail ends in one message naming the file
+// and the reason, with the earlier choice of the role kept.
+struct FailureCase {
+    const char* name;
+    // Prepares the folder and scripts the dialogs; returns the message expected.
+    std::function<std::string(WindowCommands&, FakeView&, ScriptedDialogs&)> act;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
+class WindowFailures : public WindowCommands, public ::testing::WithParamInterface<FailureCase> {
+public:
+    std::string write(const std::string& name, const std::string& bytes) { return writeFile(name, bytes); }
+    std::string at(const std::string& name) { return path(name); }
+    std::string read(const std::string& name) { return readFile(name); }
+    ui::MainWindowCommands& windowCommands() { return commands; }
+};
+
+const FailureCase kFailures[] = {
+    {"MissingInput",
+     [](WindowCommands& t, FakeView& view, ScriptedDialogs& dialogs) {
+         auto& f = static_cast<WindowFailures&>(t);
+         const std::string earlier = f.write("page.htm", kPage);
+         dialogs.choose(earlier);
+         f.windowCommands().chooseInputFile();
+         const std::string missing = f.at("missing.htm");
+         dialogs.choose(missing);
+         dialogs.expectMessage();
+         f.windowCommands().chooseInputFile();
+         EXPECT_EQ(view.caption("Label1"), earlier);
+         EXPECT_EQ(f.windowCommands().commonDialog1().fileName, earlier);
+         return "Cannot open the file " + missing + " for reading:\nNo such file or directory";
+     }},
+    {"OutputInAMissingFolder",
+     [](WindowCommands& t, FakeView& view, ScriptedDialogs& dialogs) {
+         auto& f = static_cast<WindowFailures&>(t);
+         const std::string out = f.at("no/such/folder/out.txt");
+         dialogs.chooseToSave(out);
+         dialogs.expectMessage();
+         f.windowCommands().chooseOutputFile();
+         EXPECT_EQ(view.caption("Label2"), "");
+         EXPECT_EQ(view.caption("Command3"), "");
+         return "Cannot open the file " + out + " for writing:\nNo such file or directory";
+     }},
+    {"OneFileInBothRoles",
+     [](WindowCommands& t, FakeView& view, ScriptedDialogs& dialogs) {
+         auto& f = static_cast<WindowFailures&>(t);
+         const std::string page = f.write("page.htm", kPage);
+         dialogs.choose(page);
+         f.windowCommands().chooseInputFile();
+         dialogs.chooseToSave(page);
+         dialogs.expectMessage();
+         f.windowCommands().chooseOutputFile();
+         EXPECT_EQ(f.read(page), kPage);
+         EXPECT_EQ(view.caption("Label2"), "");
+         return page + "\nis already chosen as the input file. The input file and the output file must be "
+                       "different files.";
+     }},
+    {"NameWithALineFeedIsQuoted",
+     [](WindowCommands& t, FakeView&, ScriptedDialogs& dialogs) {
+         auto& f = static_cast<WindowFailures&>(t);
+         const std::string folder = f.at("");
+         dialogs.choose(folder + "two\nlines.htm");
+         dialogs.expectMessage();
+         f.windowCommands().chooseInputFile();
+         return "Cannot open the file '" + folder + "two'$'\\n''lines.htm' for reading:\nNo such file or directory";
+     }},
+    {"OutputRemovedBeforeTheRunIsWrittenWhereChosen",
+     [](WindowCommands& t, FakeView&, ScriptedDialogs& dialogs) {
+         auto& f = static_cast<WindowFailures&>(t);
+         const std::string in = f.write("page.htm", kPage);
+         const std::string out = f.at("sub/page.txt");
+         fs::create_directory(f.at("sub"));
+         dialogs.choose(in);
+         f.windowCommands().chooseInputFile();
+         dialogs.chooseToSave(out);
+         f.windowCommands().chooseOutputFile();
+         fs::remove_all(f.at("sub"));
+         dialogs.expectMessage();
+         f.windowCommands().runConversion();
+         EXPECT_FALSE(fs::exists(out));
+         return "Cannot open the file " + out + " for writing:\nNo such file or directory";
+     }},
+};
+
+TEST_P(WindowFailures, EndInOneMessageNamingTheFileAndTheReason) {
+    const std::string expected = GetParam().act(*this, view, dialogs);
+    const auto messages = dialogs.messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].prompt, expected);
+    EXPECT_EQ(messages[0].style, 48);
+    EXPECT_EQ(messages[0].title, "detagger");
+    EXPECT_EQ(messages[0].prompt.find("succesfully"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, WindowFailures, ::testing::ValuesIn(kFailures),
+                         [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+TEST_F(WindowCommands, QuitAsksAndEndsOnlyOnYes) {
+    dialogs.answer(platform::message_box::kAnswerNo);
+    commands.handle(Command::ConfirmQuit);
+    const Shown asked = dialogs.messages().back();
+    EXPECT_EQ(asked.prompt, "Are you sure you want to quit ?");
+    EXPECT_EQ(asked.style, 4 + 32 + 256);
+    EXPECT_EQ(asked.title, "Detagger");
+    EXPECT_EQ(view.ended, 0);
+    EXPECT_FALSE(commands.ended());
+
+    dialogs.answer(platform::message_box::kAnswerYes);
+    commands.confirmQuit();
+    EXPECT_EQ(view.ended, 1);
+    EXPECT_TRUE(commands.ended());
+}
+
+TEST_F(WindowCommands, TheCloseBoxEndsWithoutAsking) {
+    commands.closeRequested("Form1");
+    EXPECT_EQ(view.ended, 1);
+    commands.closeRequested("Form1");
+    EXPECT_EQ(view.ended, 1) << "the program ends once";
+}
+
+TEST_F(WindowCommands, InformationSwapsTheWindowsAndAnyWayBackRestoresThem) {
+    commands.handle(Command::ShowInformation);
+    EXPECT_EQ(view.shown, (std::map<std::string, bool>{{"Form1", false}, {"Form3", true}}));
+    commands.handle(Command::CloseAbout);
+    EXPECT_EQ(view.shown, (std::map<std::string, bool>{{"Form1", true}, {"Form3", false}}));
+    commands.showInformation();
+    // A close request of the About window counts as its OK.
+    commands.closeRequested("Form3");
+    EXPECT_EQ(view.shown, (std::map<std::string, bool>{{"Form1", true}, {"Form3", false}}));
+    EXPECT_EQ(view.ended, 0);
+}
+
+TEST_F(WindowCommands, TheHelpLineExplainsEachControlAndNothingClearsIt) {
+    const struct {
+        const char* control;
+        const char* help;
+    } texts[] = {
+        {"Command1", "Click Here to select the html source file to convert."},
+        {"Command2", "Click here to select the text file to create."},
+        {"Command3", "Click here to convert the input file to the output file."},
+        {"Command4", "Click here to get more Information about this program."},
+        {"Command5", "Click here to end ."},
+        {"Frame1", "Here you can select which options to assign the conversion."},
+        {"Check1", "By choosing this option, you include the address to linked objects in the html file."},
+        {"Label1", "Here you can see wich input file you have selected."},
+        {"Label2", "Here you can see wich output file you have selected."},
+        {"Label3", "Here you can see small help messages."},
+    };
+    EXPECT_EQ(view.caption("Label3"), "");
+    for (const auto& t : texts) {
+        commands.pointerOver(t.control);
+        EXPECT_EQ(view.caption("Label3"), t.help) << t.control;
+    }
+    commands.pointerOver("Form1");
+    EXPECT_EQ(view.caption("Label3"), "Here you can see small help messages.");
+}
+
+}  // namespace
+}  // namespace detagger::testing
