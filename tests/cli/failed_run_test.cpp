@@ -20,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "fifo_writer.h"
 #include "cli_fixture.h"
 #include "other_user.h"
 
@@ -154,8 +155,8 @@ TEST_P(Interrupted, RunLeavesOutputAsItWasAndEndsBySignal) {
         ::execl(DETAGGER_CLI, DETAGGER_CLI, fifo.c_str(), out.c_str(), static_cast<char*>(nullptr));
         std::_Exit(127);
     }
-    const int feed = ::open(fifo.c_str(), O_WRONLY);
-    ASSERT_GE(feed, 0);
+    const int feed = openFifoWriter(fifo);
+    ASSERT_GE(feed, 0) << "the program under test never opened " << fifo;
     ASSERT_EQ(::write(feed, "<p>partial", 10), 10);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (entries().size() < 3 && std::chrono::steady_clock::now() < deadline) {
@@ -310,8 +311,8 @@ TEST_P(ClosedStreams, AreOpenedOnTheNullDeviceFirst) {
         ::execl(DETAGGER_CLI, DETAGGER_CLI, fifo.c_str(), out.c_str(), static_cast<char*>(nullptr));
         std::_Exit(127);
     }
-    const int feed = ::open(fifo.c_str(), O_WRONLY);
-    ASSERT_GE(feed, 0);
+    const int feed = openFifoWriter(fifo);
+    ASSERT_GE(feed, 0) << "the program under test never opened " << fifo;
     ASSERT_EQ(::write(feed, "<p>text", 7), 7);
     // The temporary output exists once the run is under way.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);

@@ -22,6 +22,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include "fifo_writer.h"
 #include "cli_fixture.h"
 #include "other_user.h"
 
@@ -205,8 +206,8 @@ TEST_F(Output, TemporaryFileIsItsOwnersAloneFromItsCreation) {
         ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
         std::_Exit(127);
     }
-    const int feed = ::open(fifo.c_str(), O_WRONLY);
-    ASSERT_GE(feed, 0);
+    const int feed = openFifoWriter(fifo);
+    ASSERT_GE(feed, 0) << "the program under test never opened " << fifo;
     ASSERT_EQ(::write(feed, "<p>partial", 10), 10);
     std::string temporary;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);

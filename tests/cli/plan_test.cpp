@@ -49,7 +49,7 @@ TEST_P(Plans, ResolveThreadsOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cli, Plans, ::testing::ValuesIn(kPlanCases),
-                         [](const ::testing::TestParamInfo<PlanCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<PlanCase>& row) { return std::string(row.param.name); });
 
 TEST(Plan, CarriesTheRulesAsked) {
     const Plan plain = planFor(parseCommandLine({"detagger-cli", "a", "b"}), Kernel::Portable, 1);

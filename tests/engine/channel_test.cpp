@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "convert_in_memory.h"
 #include "io/memory_stream.h"
 #include "io/same_file.h"
+#include "io/utf8_path.h"
 #include "posix_only.h"
 #include "temp_folder.h"
 
@@ -68,77 +71,122 @@ TEST_F(ChannelFiles, ReopenedInputReadsFromTheStart) {
     EXPECT_EQ(channels.readChar(), 'a');
 }
 
-TEST_F(ChannelFiles, MissingInputNamesPathAndReason) {
-    const std::string missing = path("no-such.htm");
-    ConversionChannels channels;
-    const ChannelError error = failure([&] { channels.openInput(missing); });
-    EXPECT_EQ(error.path(), missing);
-    EXPECT_EQ(error.operation(), FileOperation::OpenForReading);
-    EXPECT_EQ(error.reason(), "No such file or directory");
-    EXPECT_FALSE(channels.inputOpen());
-}
+// Every file error names the file, what was being done and the system's
+// reason, and leaves nothing open.
+struct OpenFailure {
+    const char* name;
+    // Why the case cannot run here; null where it can.
+    const char* (*cannotRun)();
+    // Makes what fails and returns the path the error must name.
+    std::string (*prepare)(const std::filesystem::path& root);
+    enum class Act { OpenInput, OpenOutput, ReadInput } act;
+    FileOperation operation;
+    const char* reason;
+    const char* reasonOnWindows;  // where this system words it otherwise
+};
 
-TEST_F(ChannelFiles, OutputInMissingFolderNamesPathAndReason) {
-    const std::string target = path("missing-folder/out.txt");
-    ConversionChannels channels;
-    const ChannelError error = failure([&] { channels.openOutput(target); });
-    EXPECT_EQ(error.path(), target);
-    EXPECT_EQ(error.operation(), FileOperation::OpenForWriting);
-    EXPECT_EQ(error.reason(), "No such file or directory");
-}
+void PrintTo(const OpenFailure& c, std::ostream* os) { *os << c.name; }
 
-TEST_F(ChannelFiles, OutputUnderAFileIsRefused) {
-    writeFile("plain", "x");
-    const std::string target = path("plain/out.txt");
-    ConversionChannels channels;
+constexpr const char* runsEverywhere() { return nullptr; }
+
+const char* posixOnly() {
 #ifdef _WIN32
-    // This system does not tell a missing folder from a file in its place.
-    EXPECT_EQ(failure([&] { channels.openOutput(target); }).reason(), "No such file or directory");
+    return "needs a system on which a folder opens for reading and folders have permission bits";
 #else
-    EXPECT_EQ(failure([&] { channels.openOutput(target); }).reason(), "Not a directory");
+    return nullptr;
 #endif
 }
 
-TEST_F(ChannelFiles, OutputInReadOnlyFolderIsRefused) {
-    DETAGGER_POSIX_ONLY("permission bits on folders");
-#ifndef _WIN32
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "permissions do not bind the superuser";
+const char* posixAndNotSuperuser() {
+#ifdef _WIN32
+    return posixOnly();
+#else
+    return ::geteuid() == 0 ? "permissions do not bind the superuser" : nullptr;
+#endif
+}
+
+const char* windowsOnly() {
+#ifdef _WIN32
+    return nullptr;
+#else
+    return "folders open for reading here; reading one is what fails";
+#endif
+}
+
+std::string at(const std::filesystem::path& root, const char* name) { return utf8Name(root / name); }
+
+const OpenFailure kOpenFailures[] = {
+    {"MissingInput", runsEverywhere, [](const std::filesystem::path& root) { return at(root, "no-such.htm"); },
+     OpenFailure::Act::OpenInput, FileOperation::OpenForReading, "No such file or directory", nullptr},
+    {"OutputInAMissingFolder", runsEverywhere,
+     [](const std::filesystem::path& root) { return at(root, "missing-folder/out.txt"); },
+     OpenFailure::Act::OpenOutput, FileOperation::OpenForWriting, "No such file or directory", nullptr},
+    // Windows does not tell a missing folder from a file in its place.
+    {"OutputUnderAFile", runsEverywhere,
+     [](const std::filesystem::path& root) {
+         std::ofstream(root / "plain") << "x";
+         return at(root, "plain/out.txt");
+     },
+     OpenFailure::Act::OpenOutput, FileOperation::OpenForWriting, "Not a directory", "No such file or directory"},
+    {"OutputInAReadOnlyFolder", posixAndNotSuperuser,
+     [](const std::filesystem::path& root) {
+         std::filesystem::create_directory(root / "locked");
+         std::filesystem::permissions(root / "locked",
+                                      std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+         return at(root, "locked/out.txt");
+     },
+     OpenFailure::Act::OpenOutput, FileOperation::OpenForWriting, "Permission denied", nullptr},
+    {"FolderAsInputRefusedAtOpen", windowsOnly, [](const std::filesystem::path& root) { return utf8Name(root); },
+     OpenFailure::Act::OpenInput, FileOperation::OpenForReading, "Permission denied", nullptr},
+    {"FolderAsInputFailsAtTheRead", posixOnly, [](const std::filesystem::path& root) { return utf8Name(root); },
+     OpenFailure::Act::ReadInput, FileOperation::Reading, "Is a directory", nullptr},
+};
+
+class ChannelFailures : public TempFolder, public ::testing::WithParamInterface<OpenFailure> {
+protected:
+    void TearDown() override {
+        // A locked folder must open again for the folder to be removed.
+        std::error_code ignored;
+        std::filesystem::permissions(m_root / "locked", std::filesystem::perms::owner_all, ignored);
+        TempFolder::TearDown();
     }
-#endif
-    const auto folder = m_root / "locked";
-    std::filesystem::create_directory(folder);
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+};
+
+TEST_P(ChannelFailures, NameTheFileWhatWasDoneAndTheReason) {
+    const OpenFailure& c = GetParam();
+    if (const char* why = c.cannotRun()) {
+        GTEST_SKIP() << why;
+    }
+    const std::string path = c.prepare(m_root);
     ConversionChannels channels;
-    EXPECT_EQ(failure([&] { channels.openOutput((folder / "out.txt").string()); }).reason(),
-              "Permission denied");
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+    const ChannelError error = failure([&] {
+        switch (c.act) {
+        case OpenFailure::Act::OpenInput:
+            channels.openInput(path);
+            break;
+        case OpenFailure::Act::OpenOutput:
+            channels.openOutput(path);
+            break;
+        case OpenFailure::Act::ReadInput:
+            channels.openInput(path);
+            static_cast<void>(channels.atEnd());
+            break;
+        }
+    });
+    EXPECT_EQ(error.path(), path);
+    EXPECT_EQ(error.operation(), c.operation);
+#ifdef _WIN32
+    EXPECT_EQ(error.reason(), c.reasonOnWindows != nullptr ? c.reasonOnWindows : c.reason);
+#else
+    EXPECT_EQ(error.reason(), c.reason);
+#endif
+    if (c.act == OpenFailure::Act::OpenInput) {
+        EXPECT_FALSE(channels.inputOpen());
+    }
 }
 
-// Here a folder does not even open for reading.
-TEST_F(ChannelFiles, FolderAsInputIsRefusedAtOpenOnWindows) {
-#ifndef _WIN32
-    GTEST_SKIP() << "folders open for reading here; ReadFailureNamesInput covers them";
-#endif
-    const std::string folder = utf8Name(m_root);
-    ConversionChannels channels;
-    const ChannelError error = failure([&] { channels.openInput(folder); });
-    EXPECT_EQ(error.path(), folder);
-    EXPECT_EQ(error.operation(), FileOperation::OpenForReading);
-    EXPECT_EQ(error.reason(), "Permission denied");
-}
-
-TEST_F(ChannelFiles, ReadFailureNamesInput) {
-    DETAGGER_POSIX_ONLY("folders that open for reading");
-    // A folder opens for reading on this system; the read is what fails.
-    const std::string folder = m_root.string();
-    ConversionChannels channels;
-    channels.openInput(folder);
-    const ChannelError error = failure([&] { (void)channels.atEnd(); });
-    EXPECT_EQ(error.path(), folder);
-    EXPECT_EQ(error.operation(), FileOperation::Reading);
-    EXPECT_EQ(error.reason(), "Is a directory");
-}
+INSTANTIATE_TEST_SUITE_P(Cases, ChannelFailures, ::testing::ValuesIn(kOpenFailures),
+                         [](const ::testing::TestParamInfo<OpenFailure>& row) { return std::string(row.param.name); });
 
 TEST_F(ChannelFiles, FullDeviceFailsTheRunAtClose) {
     DETAGGER_POSIX_ONLY("/dev/full");

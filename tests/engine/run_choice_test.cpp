@@ -61,7 +61,7 @@ TEST(KernelChoice, EveryKernelThisProcessorRunsConvertsThroughItsOwnFunction) {
     }
     std::size_t available = 0;
     for (Kernel kernel : kKernels) {
-        available += kernelAvailable(kernel) ? 1 : 0;
+        available += kernelAvailable(kernel) ? 1u : 0u;
     }
     EXPECT_EQ(seen.size(), available) << "two kernels share one function";
 }

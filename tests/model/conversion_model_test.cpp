@@ -18,6 +18,9 @@
 #include "conversion_model.h"
 #include "convert_in_memory.h"
 #include "posix_only.h"
+#ifndef _WIN32
+#include "fifo_writer.h"
+#endif
 #include "temp_folder.h"
 
 namespace detagger::testing {
@@ -261,7 +264,11 @@ TEST_F(Model, OutputRemovedDuringTheRunIsNoSuccess) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string out = path("out.txt");
     std::thread writer([&] {
-        const int feed = ::open(fifo.c_str(), O_WRONLY);
+        const int feed = openFifoWriter(fifo);
+        if (feed < 0) {
+            ADD_FAILURE() << "the model never opened " << fifo;
+            return;
+        }
         const std::string part(256 * 1024, 'x');
         EXPECT_EQ(::write(feed, part.data(), part.size()), static_cast<ssize_t>(part.size()));
         fs::remove(out);

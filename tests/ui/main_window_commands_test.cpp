@@ -42,7 +42,7 @@ public:
     }
     bool isTicked(std::string_view control) const override { return control == "Check1" && ticked; }
     void setBusy(bool busy) override { busyChanges.push_back(busy); }
-    void setShown(std::string_view form, bool shown) override { this->shown[std::string(form)] = shown; }
+    void setShown(std::string_view form, bool isShown) override { shown[std::string(form)] = isShown; }
     void endProgram() override { ++ended; }
     platform::Owner owner() override { return this; }
 
@@ -107,6 +107,7 @@ public:
         return result;
     }
     std::size_t unused() const { return m_script.size(); }
+    void forget() { m_shown.clear(); }
 
     std::vector<std::string> problems;
     platform::Owner ownerSeen = nullptr;
@@ -311,6 +312,14 @@ public:
     std::string write(const std::string& name, const std::string& bytes) { return writeFile(name, bytes); }
     std::string at(const std::string& name) { return path(name); }
     std::string read(const std::string& name) { return readFile(name); }
+    void chooseFiles(const std::string& in, const std::string& out) { chooseBoth(in, out); }
+    // A run that completes, its message answered and forgotten.
+    void convertOnce() {
+        dialogs.expectMessage();
+        commands.runConversion();
+        ASSERT_EQ(lastMessage(), dialogs.messages().back().prompt);
+        dialogs.forget();
+    }
     ui::MainWindowCommands& windowCommands() { return commands; }
 };
 
@@ -379,10 +388,63 @@ const FailureCase kFailures[] = {
          EXPECT_FALSE(fs::exists(out));
          return "Cannot open the file " + out + " for writing:\nNo such file or directory";
      }},
+    {"OutputBecameTheInputBeforeASecondRun",
+     [](WindowCommands& t, FakeView&, ScriptedDialogs& dialogs) {
+         auto& f = static_cast<WindowFailures&>(t);
+         const std::string in = f.write("in.htm", kPage);
+         const std::string out = f.at("out.txt");
+         f.chooseFiles(in, out);
+         f.convertOnce();
+         fs::remove(out);
+         fs::create_symlink(in, out);
+         dialogs.expectMessage();
+         f.windowCommands().runConversion();
+         EXPECT_EQ(f.read(in), kPage);
+         return out + "\nis now the same file as the input file " + in +
+                ". The input file and the output file must be different files.";
+     }},
+    {"InputRemovedBeforeASecondRun",
+     [](WindowCommands& t, FakeView&, ScriptedDialogs& dialogs) {
+         auto& f = static_cast<WindowFailures&>(t);
+         const std::string in = f.write("in.htm", kPage);
+         f.chooseFiles(in, f.at("out.txt"));
+         f.convertOnce();
+         fs::remove(in);
+         dialogs.expectMessage();
+         f.windowCommands().runConversion();
+         return "Cannot open the file " + in + " for reading:\nNo such file or directory";
+     }},
+    // The run has written more than a buffer's worth when the read finds
+    // the input cut short.
+    {"InputCutShortDuringTheRunEmptiesTheOutput",
+     [](WindowCommands& t, FakeView&, ScriptedDialogs& dialogs) {
+         auto& f = static_cast<WindowFailures&>(t);
+         const std::string in = f.write("in.htm", std::string(4 << 20, 'x'));
+         const std::string out = f.at("out.txt");
+         f.chooseFiles(in, out);
+         fs::resize_file(in, 3 << 20);
+         dialogs.expectMessage();
+         f.windowCommands().runConversion();
+         EXPECT_EQ(fs::file_size(out), 0u);
+         return "Cannot read the file " + in + ":\nthe file changed while it was read\n\nThe output file " + out +
+                " has been emptied: the conversion did not complete.";
+     }},
+#ifndef _WIN32
+    {"OutputOnAFullDevice",
+     [](WindowCommands& t, FakeView&, ScriptedDialogs& dialogs) {
+         auto& f = static_cast<WindowFailures&>(t);
+         f.chooseFiles(f.write("in.htm", kPage), "/dev/full");
+         dialogs.expectMessage();
+         f.windowCommands().runConversion();
+         return std::string("Cannot write the file /dev/full:\nNo space left on device");
+     }},
+#endif
 };
 
 TEST_P(WindowFailures, EndInOneMessageNamingTheFileAndTheReason) {
     const std::string expected = GetParam().act(*this, view, dialogs);
+    // A run that failed gave the window back.
+    EXPECT_TRUE(view.busyChanges.empty() || !view.busyChanges.back());
     const auto messages = dialogs.messages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].prompt, expected);
@@ -392,7 +454,7 @@ TEST_P(WindowFailures, EndInOneMessageNamingTheFileAndTheReason) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Window, WindowFailures, ::testing::ValuesIn(kFailures),
-                         [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<FailureCase>& row) { return std::string(row.param.name); });
 
 TEST_F(WindowCommands, QuitAsksAndEndsOnlyOnYes) {
     dialogs.answer(platform::message_box::kAnswerNo);

@@ -772,57 +772,9 @@ private slots:
         QCOMPARE(QString::fromStdString(m_window->commands().commonDialog1().fileName), page);
     }
 
-    void convertRefusesOutputThatBecameTheInput() {
-        const QString in = path("in.htm");
-        const QString out = path("out.txt");
-        writeAll(in, kPage);
-        chooseBoth(in, out);
-        m_dialogs->expectMessage();
-        click("Command3");
-        QVERIFY(QFile::remove(out));
-        QVERIFY(QFile::link(in, out));
-        m_dialogs->forget();
-        m_dialogs->expectMessage();
-        click("Command3");
-        QVERIFY(lastMessage().contains(QStringLiteral("same file as the input")));
-        QCOMPARE(readAll(in), kPage);
-        QCOMPARE(m_dialogs->messages().size(), std::size_t{1});
-    }
-
-    void reopenFailureIsReportedNotSuccess() {
-        const QString in = path("in.htm");
-        const QString out = path("out.txt");
-        writeAll(in, kPage);
-        chooseBoth(in, out);
-        m_dialogs->expectMessage();
-        click("Command3");
-        QVERIFY(QFile::remove(in));
-        m_dialogs->forget();
-        m_dialogs->expectMessage();
-        click("Command3");
-        QCOMPARE(m_dialogs->messages().size(), std::size_t{1});
-        QCOMPARE(lastMessage(), QStringLiteral("Cannot open the file ") + in +
-                                    QStringLiteral(" for reading:\nNo such file or directory"));
-        QVERIFY(m_window->isEnabled());
-    }
-
-    // The input is cut short after it was chosen: the run has written more
-    // than a buffer's worth of output when the read finds the change.
-    void failedRunEmptiesItsOutput() {
-        const QString in = path("in.htm");
-        const QString out = path("out.txt");
-        writeAll(in, QByteArray(4 << 20, 'x'));
-        chooseBoth(in, out);
-        QVERIFY(QFile::resize(in, 3 << 20));
-        m_dialogs->expectMessage();
-        click("Command3");
-        QCOMPARE(lastMessage(), QStringLiteral("Cannot read the file ") + in +
-                                    QStringLiteral(":\nthe file changed while it was read\n\nThe output file ") + out +
-                                    QStringLiteral(" has been emptied: the conversion did not complete."));
-        QCOMPARE(QFileInfo(out).size(), 0);
-        QVERIFY(m_window->isEnabled());
-    }
-
+    // Whether a run that failed gives the window and the cursor back, and
+    // the next Convert tries afresh: what only the toolkit shows. The other
+    // failures of a run are the commands' (tests/ui).
     void writeFailureIsReportedNotSuccess() {
         const QString in = path("in.htm");
         writeAll(in, kPage);
