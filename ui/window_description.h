@@ -180,6 +180,11 @@ inline constexpr std::string_view kSaveInitialFolder = "";
 inline constexpr int kSaveFilterIndexBeforeShowing = 2;
 inline constexpr int kSaveFlagsBeforeShowing = kOverwritePrompt;
 
+// The path labels keep their text this far inside their border, left and
+// right, so that a path, shortened or whole, never touches it.
+inline constexpr int kPathTextInset = 45;
+static_assert(kPathTextInset % kTwipsPerPixel == 0);
+
 // The help line's text is fitted into its line in a smaller font where the
 // window's is too wide, down to this size; past it, it is cut.
 inline constexpr int kHelpLineSmallestPoints = 6;

@@ -27,6 +27,42 @@ done
 echo "client area ${w}x${h} at ${x},${y}"
 [ "$w" = 466 ] && [ "$h" = 339 ] && [ "$x" = 71 ] && [ "$y" = 99 ]
 
+# The frames the windows ask their window manager for, as the Win32 ones
+# have them: the main window a title, the system menu and a close box, the
+# About window its title alone; neither a minimize or a maximize button.
+# _MOTIF_WM_HINTS is flags (0x1: functions given, 0x2: decorations given),
+# functions, decorations, ...; functions: minimize 0x8, maximize 0x10,
+# close 0x20; decorations: menu 0x10, minimize 0x20, maximize 0x40. Some
+# window managers (openbox) draw the buttons whatever a window asks; the
+# About window then takes a minimize as its close request.
+frame_hints() {  # window -> "flags functions decorations"
+  xprop -id "$1" _MOTIF_WM_HINTS | sed 's/.*= //; s/,//g' | awk '{print $1, $2, $3}'
+}
+check_frame() {  # what window functions-that-must-be functions-that-must-not decorations-that-must-not
+  read -r flags functions decorations < <(frame_hints "$2")
+  if (( (flags & 0x1) == 0 || (functions & $3) != $3 || (functions & $4) != 0 ||
+        ((flags & 0x2) != 0 && (decorations & $5) != 0) )); then
+    echo "$1 asks for the wrong frame: flags $flags, functions $functions, decorations $decorations" >&2
+    exit 1
+  fi
+  echo "$1 frame: flags $flags, functions $functions, decorations $decorations"
+}
+check_frame "main window" "$window" 0x20 0x18 0x60
+# Information is the fourth control in the tab order.
+xdotool key --window "$window" Tab Tab Tab Return
+about=$(timeout 20 xdotool search --sync --name '^About$' | head -n 1)
+check_frame "About window" "$about" 0 0x38 0x70
+# Its OK has the focus and answers Return; the main window comes back.
+xdotool key --window "$about" Return
+for _ in $(seq 100); do
+  xwininfo -id "$window" | grep -q 'Map State: IsViewable' && break
+  sleep 0.1
+done
+xwininfo -id "$window" | grep -q 'Map State: IsViewable' || { echo "the main window did not come back" >&2; exit 1; }
+# Back, the focus is where it was: on Information. Shift+Tab three times
+# brings it to Input file again.
+xdotool key --window "$window" shift+Tab shift+Tab shift+Tab
+
 # Open the input dialog (the focused Input file button answers Return) and
 # cancel it: Qt's dialog writes its history when it closes.
 xdotool key --window "$window" Return

@@ -91,6 +91,15 @@ onto() {  # title class
   done
   [ -n "$x" ] && xdotool mousemove "$x" "$y" && sleep 0.1
 }
+# The push buttons drawn with the default border (BS_DEFPUSHBUTTON), by id.
+default_buttons() {  # title class
+  local kind cid cls style
+  spy list "$1" "$2" | while read -r kind cid cls _ _ _ _ style _; do
+    [ "$kind" = control ] && [ "${cls,,}" = button ] || continue
+    style=${style#style=}
+    (( (style & 0xF) == 1 )) && printf '%s ' "$cid"
+  done
+}
 expect_eq() {  # what expected actual
   if [ "$2" = "$3" ]; then pass "$1"; else fail "$1: expected '$2', got '$3'"; fi
 }
@@ -173,15 +182,38 @@ grep -q "^control ${id[Check1]} .* checked " <<< "$listing" && pass "Include lin
   fail "Include links not ticked at start"
 expect_eq "focus at start" "${id[Command1]}" "$(focused Detagger DetaggerForm1)"
 
-# Tab order: the buttons, then the check box, then round again.
+# Enter presses the focused push button on every road the focus takes, and
+# that button alone has the default border: at start-up, after a file
+# dialog, after Tab (here), after a message box and in About (below).
+expect_eq "default border at start" "${id[Command1]} " "$(default_buttons Detagger DetaggerForm1)"
+for road in "at start-up" "after a file dialog"; do
+  onto Detagger DetaggerForm1
+  xdotool key Return
+  if spy wait "Open input file" 10 '#32770'; then
+    pass "Enter $road opens the input dialog"
+    onto "Open input file" '#32770'
+    xdotool key Escape
+    spy gone "Open input file" 10 '#32770' > /dev/null || fail "the input dialog did not close"
+    settle
+  else
+    fail "Enter $road does nothing"
+  fi
+done
+expect_eq "default border after a file dialog" "${id[Command1]} " "$(default_buttons Detagger DetaggerForm1)"
+
+# Tab order: the buttons, then the check box, then round again; the
+# default border goes with the focus, and no button has it on the box.
 order=
+borders=
 onto Detagger DetaggerForm1
 for _ in 1 2 3 4 5 6; do
   xdotool key Tab
   sleep 0.1
   order="$order $(focused Detagger DetaggerForm1)"
+  borders="$borders/$(default_buttons Detagger DetaggerForm1)"
 done
 expect_eq "tab order" " 105 104 103 102 101 106" "$order"
+expect_eq "default border along the tab order" "/105 /104 /103 /102 //106 " "$borders"
 expect_eq "help line after Tab alone" "" "$(text_of "${id[Label3]}" Detagger DetaggerForm1)"
 
 # The help line after the pointer moves over each control; the frame's own
@@ -214,6 +246,10 @@ the_icon() { grep -q ' icon=shown' "$work/box.txt" && echo shown || echo none; }
 click $(centre Command3)
 expect_eq "Convert with no input" "You must select an input file" "$(message detagger)"
 expect_eq "no icon on the check's message" none "$(the_icon)"
+expect_eq "default border after a message box" "${id[Command3]} " "$(default_buttons Detagger DetaggerForm1)"
+onto Detagger DetaggerForm1
+xdotool key Return
+expect_eq "Enter after a message box presses Convert" "You must select an input file" "$(message detagger)"
 
 # Each file chosen by typing its path into the system's dialog.
 choose() {  # button title path label
@@ -330,6 +366,13 @@ if spy wait About 10 DetaggerForm3; then
   expect_eq "About OK" "&OK" "$(text_of 101 About DetaggerForm3)"
   expect_eq "About OK rectangle" "8 240 169 41" "$(rect_of 101 About DetaggerForm3)"
   expect_eq "About focus" "101" "$(focused About DetaggerForm3)"
+  expect_eq "About's default border" "101 " "$(default_buttons About DetaggerForm3)"
+  onto About DetaggerForm3
+  xdotool key Return
+  spy gone About 10 DetaggerForm3 && spy wait Detagger 10 DetaggerForm1 &&
+    pass "Enter on About's OK at its first showing" || fail "Enter on About's OK at its first showing"
+  click $(centre Command4)
+  spy wait About 10 DetaggerForm3 > /dev/null
   onto About DetaggerForm3
   xdotool key Tab
   expect_eq "About focus after Tab" "101" "$(focused About DetaggerForm3)"

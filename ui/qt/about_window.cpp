@@ -60,6 +60,23 @@ void AboutWindow::showAbout() {
     m_command1->setFocus();
 }
 
+// A window manager may offer to minimize a window that asks for no such
+// button; the About window minimized would leave nothing of the program on
+// the screen, so it counts as closing it.
+void AboutWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized)) {
+        // Once the minimizing has run its course: it shows the window last.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                setWindowState(windowState() & ~Qt::WindowMinimized);
+                emit closeRequested();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
 void AboutWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     emit closeRequested();

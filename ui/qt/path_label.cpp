@@ -5,22 +5,20 @@
 #include <QStyle>
 
 #include "path_elision.h"
+#include "placement.h"
+#include "window_description.h"
 
 namespace ui {
 
-// Where a label with a frame draws left-aligned text: inside the frame,
-// indented by half an "x".
+PathLabel::PathLabel(QWidget* parent) : QLabel(parent) { setIndent(px(window::kPathTextInset)); }
+
+// Inside the frame, the inset off it on both sides: the label draws a text
+// that fits with the inset as its indent, and a shortened one goes no
+// nearer the right border.
 QRect PathLabel::textArea() const {
     QRect area = contentsRect();
-    const int m = margin();
-    area.adjust(m, m, -m, -m);
-    int indent = this->indent();
-    if (indent < 0 && frameWidth() > 0) {
-        indent = fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2 - m;
-    }
-    if (indent > 0) {
-        area.setLeft(area.left() + indent);
-    }
+    const int m = margin() + indent();
+    area.adjust(m, margin(), -m, -margin());
     return area;
 }
 

@@ -1,6 +1,7 @@
 // A label that shows a path: whole when it fits, elided in the middle when
 // it does not (path_elision.h). Its text stays the whole path, for the
-// window's rules, its tooltip and screen readers.
+// window's rules, its tooltip and screen readers. The text keeps the same
+// distance from the border on the left and on the right.
 #pragma once
 
 #include <QLabel>
@@ -9,7 +10,7 @@ namespace ui {
 
 class PathLabel : public QLabel {
 public:
-    using QLabel::QLabel;
+    explicit PathLabel(QWidget* parent = nullptr);
 
     // What the label draws at its present size and font.
     QString shownText() const;

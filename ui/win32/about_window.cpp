@@ -89,7 +89,13 @@ LRESULT CALLBACK AboutWindow::procedure(HWND hwnd, UINT message, WPARAM wParam, 
 
 LRESULT AboutWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+    case DM_GETDEFID:
+        return defaultButtonId(m_hwnd);
     case WM_COMMAND:
+        if (HIWORD(wParam) == BN_SETFOCUS && lParam != 0) {
+            markDefaultButton(m_hwnd, reinterpret_cast<HWND>(lParam));
+            return 0;
+        }
         if (HIWORD(wParam) == BN_CLICKED && lParam != 0) {
             const auto index = static_cast<std::size_t>(LOWORD(wParam) - kFirstId);
             if (index < window::kForm3Controls.size()) {

@@ -1,5 +1,7 @@
 #include "form.h"
 
+#include <cwchar>
+
 #include <algorithm>
 
 #include "io/utf8_path.h"
@@ -83,6 +85,52 @@ int textWidth(HWND window, HFONT font, const std::wstring& text) {
     return size.cx;
 }
 
+namespace {
+
+bool isPushButton(HWND hwnd) {
+    wchar_t name[16] = {};
+    GetClassNameW(hwnd, name, 16);
+    if (_wcsicmp(name, L"Button") != 0) {
+        return false;
+    }
+    const LONG_PTR type = GetWindowLongPtrW(hwnd, GWL_STYLE) & BS_TYPEMASK;
+    return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
+}
+
+}  // namespace
+
+void markDefaultButton(HWND window, HWND focused) {
+    for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (isPushButton(child)) {
+            SendMessageW(child, BM_SETSTYLE, child == focused ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+        }
+    }
+}
+
+LRESULT defaultButtonId(HWND window) {
+    HWND focus = GetFocus();
+    if (focus == nullptr || GetParent(focus) != window || !isPushButton(focus)) {
+        return 0;
+    }
+    return MAKELRESULT(GetDlgCtrlID(focus), DC_HASDEFID);
+}
+
+void drawPathLabel(const DRAWITEMSTRUCT& item, int dpi) {
+    FillRect(item.hDC, &item.rcItem, GetSysColorBrush(COLOR_BTNFACE));
+    std::wstring text = windowText(item.hwndItem);
+    RECT area = item.rcItem;
+    const int inset = pixels(window::kPathTextInset, dpi);
+    area.left += inset;
+    area.right -= inset;
+    const auto font = reinterpret_cast<HFONT>(SendMessageW(item.hwndItem, WM_GETFONT, 0, 0));
+    const HGDIOBJ old = SelectObject(item.hDC, font);
+    SetBkMode(item.hDC, TRANSPARENT);
+    SetTextColor(item.hDC, GetSysColor(COLOR_BTNTEXT));
+    DrawTextW(item.hDC, text.data(), static_cast<int>(text.size()), &area,
+              DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_PATH_ELLIPSIS);
+    SelectObject(item.hDC, old);
+}
+
 HWND createControl(HWND parent, const window::Control& control, int id, DWORD extraStyle, int dpi, HFONT font,
                    const window::Control* container) {
     DWORD style = WS_CHILD | WS_VISIBLE | extraStyle;
@@ -92,12 +140,14 @@ HWND createControl(HWND parent, const window::Control& control, int id, DWORD ex
     case window::ControlKind::Frame:
         style |= BS_GROUPBOX;
         break;
+    // BS_NOTIFY: the buttons say when they take the focus, so that the
+    // default border can follow it.
     case window::ControlKind::CheckBox:
-        style |= BS_AUTOCHECKBOX | WS_TABSTOP;
+        style |= BS_AUTOCHECKBOX | BS_NOTIFY | WS_TABSTOP;
         break;
     case window::ControlKind::PushButton:
         // A long caption wraps instead of being cut at both ends.
-        style |= BS_PUSHBUTTON | BS_MULTILINE | WS_TABSTOP;
+        style |= BS_PUSHBUTTON | BS_MULTILINE | BS_NOTIFY | WS_TABSTOP;
         break;
     case window::ControlKind::Label:
         className = L"STATIC";

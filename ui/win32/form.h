@@ -47,6 +47,18 @@ POINT shiftIntoView(const RECT& frame, const RECT& area);
 HWND createControl(HWND parent, const window::Control& control, int id, DWORD extraStyle, int dpi, HFONT font,
                    const window::Control* container);
 
+// As a dialog manager keeps it: the push button `focused` of `window` is
+// its default button, drawn with the default border and pressed by Enter;
+// no other is. With the focus on another control, none is.
+void markDefaultButton(HWND window, HWND focused);
+// The id of `window`'s push button that has the focus, for DM_GETDEFID:
+// DC_HASDEFID with it, 0 when the focus is on no push button.
+LRESULT defaultButtonId(HWND window);
+
+// A path label drawn by its owner: the text whole or shortened in its
+// middle (the file name kept), kPathTextInset inside the border.
+void drawPathLabel(const DRAWITEMSTRUCT& item, int dpi);
+
 // The width `text` takes in `font` on `window`.
 int textWidth(HWND window, HFONT font, const std::wstring& text);
 

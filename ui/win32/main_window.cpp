@@ -21,9 +21,10 @@ constexpr DWORD kExStyle = 0;
 constexpr int kFirstId = 100;
 
 // The labels show text as it is: "&" is a character, not an access key.
-// The path labels keep the file name when the path is too long; the help
-// line is fitted in its font and ends in an ellipsis only past that.
-constexpr DWORD kPathLabelStyle = SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_PATHELLIPSIS | SS_CENTERIMAGE;
+// The path labels are drawn by the window (drawPathLabel), which keeps the
+// file name when the path is too long and the text off the border; the
+// help line is fitted in its font and ends in an ellipsis only past that.
+constexpr DWORD kPathLabelStyle = SS_OWNERDRAW;
 constexpr DWORD kHelpLineStyle = SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_ENDELLIPSIS | SS_CENTERIMAGE;
 
 constexpr int kPointsPerInch = 72;
@@ -129,7 +130,22 @@ LRESULT CALLBACK MainWindow::procedure(HWND hwnd, UINT message, WPARAM wParam, L
 
 LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+    case DM_GETDEFID:
+        // Enter presses the focused push button, as in a dialog.
+        return defaultButtonId(m_hwnd);
+    case WM_DRAWITEM:
+        if (const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam); item->CtlType == ODT_STATIC) {
+            drawPathLabel(*item, m_dpi);
+            return TRUE;
+        }
+        break;
     case WM_COMMAND:
+        if (HIWORD(wParam) == BN_SETFOCUS && lParam != 0) {
+            // The default border follows the focus, on every road it takes:
+            // Tab, a click, the focus given back after a dialog.
+            markDefaultButton(m_hwnd, reinterpret_cast<HWND>(lParam));
+            return 0;
+        }
         if (HIWORD(wParam) == BN_CLICKED && lParam != 0) {
             // Each button's click goes to the command the description gives it.
             const auto index = static_cast<std::size_t>(LOWORD(wParam) - kFirstId);

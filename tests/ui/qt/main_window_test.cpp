@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -681,6 +682,37 @@ private slots:
         about->close();
         QVERIFY(!about->isVisible());
         QVERIFY(m_window->isVisible());
+    }
+
+    // A window manager that offers the About window a minimize button
+    // anyway: minimizing it would leave nothing on screen, so it counts as
+    // a close request.
+    void minimizingAboutBringsTheMainWindowBack() {
+        click("Command4");
+        ui::AboutWindow* about = m_window->aboutWindow();
+        QVERIFY(about != nullptr && about->isVisible());
+        about->showMinimized();
+        QTRY_VERIFY(m_window->isVisible());
+        QVERIFY(!about->isVisible());
+        QVERIFY(!(about->windowState() & Qt::WindowMinimized));
+        click("Command4");
+        QVERIFY(about->isVisible());
+    }
+
+    // A path, whole or shortened, keeps the same distance (3 pixels) from
+    // the label's border on the left and on the right.
+    void pathTextKeepsOffBothBorders() {
+        const QString in = m_dir->filePath(QString(60, QLatin1Char('d')) + QStringLiteral("/page.htm"));
+        QDir().mkpath(QFileInfo(in).path());
+        writeAll(in, kPage);
+        m_dialogs->choose(in);
+        click("Command1");
+        auto* label = control<ui::PathLabel>("Label1");
+        QCOMPARE(label->indent(), 3);
+        const qreal drawn = QFontMetricsF(label->font()).horizontalAdvance(label->shownText());
+        QVERIFY(label->shownText() != in);
+        QVERIFY2(drawn <= label->contentsRect().width() - 2 * 3,
+                 qPrintable(QStringLiteral("%1 of %2").arg(drawn).arg(label->contentsRect().width())));
     }
 
     // A choice that fails leaves the earlier choice of its role in place:
