@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -18,6 +17,7 @@
 #include "dialogs.h"
 #include "main_window_commands.h"
 #include "main_window_view.h"
+#include "scripted_dialogs.h"
 #include "temp_folder.h"
 
 namespace detagger::testing {
@@ -59,95 +59,13 @@ public:
     int ended = 0;
 };
 
-// A dialog as the commands showed it.
-struct Shown {
-    enum class Kind { Open, Save, Message } kind;
-    platform::CommonDialog settings;
-    std::string prompt;
-    int style = 0;
-    std::string title;
-};
-
-// Answers scripted in advance; a dialog with no answer scripted, or of
-// another kind, and an answer left unused are problems.
-class ScriptedDialogs final : public platform::Dialogs {
-public:
-    void choose(std::string path, int filterIndex = 0) { m_script.push_back({Shown::Kind::Open, std::move(path), 0, filterIndex}); }
-    void chooseToSave(std::string path) { m_script.push_back({Shown::Kind::Save, std::move(path), 0, 0}); }
-    void cancelOpen() { m_script.push_back({Shown::Kind::Open, {}, 0, 0}); }
-    void answer(int reply) { m_script.push_back({Shown::Kind::Message, {}, reply, 0}); }
-    void expectMessage() { answer(platform::message_box::kAnswerOk); }
-
-    bool showOpen(platform::CommonDialog& dialog, platform::Owner owner) override {
-        return fileDialog(Shown::Kind::Open, dialog, owner);
-    }
-    bool showSave(platform::CommonDialog& dialog, platform::Owner owner) override {
-        return fileDialog(Shown::Kind::Save, dialog, owner);
-    }
-    int messageBox(const std::string& prompt, int style, const std::string& title, platform::Owner owner) override {
-        m_shown.push_back({Shown::Kind::Message, {}, prompt, style, title});
-        ownerSeen = owner;
-        if (m_script.empty() || m_script.front().kind != Shown::Kind::Message) {
-            problems.push_back("unscripted message box: " + prompt);
-            return platform::message_box::kAnswerOk;
-        }
-        const int reply = m_script.front().reply;
-        m_script.pop_front();
-        return reply;
-    }
-
-    const std::vector<Shown>& shown() const { return m_shown; }
-    std::vector<Shown> messages() const {
-        std::vector<Shown> result;
-        for (const Shown& s : m_shown) {
-            if (s.kind == Shown::Kind::Message) {
-                result.push_back(s);
-            }
-        }
-        return result;
-    }
-    std::size_t unused() const { return m_script.size(); }
-    void forget() { m_shown.clear(); }
-
-    std::vector<std::string> problems;
-    platform::Owner ownerSeen = nullptr;
-
-private:
-    struct Step {
-        Shown::Kind kind;
-        std::string path;
-        int reply;
-        int filterIndex;
-    };
-
-    bool fileDialog(Shown::Kind kind, platform::CommonDialog& dialog, platform::Owner owner) {
-        m_shown.push_back({kind, dialog, {}, 0, {}});
-        ownerSeen = owner;
-        if (m_script.empty() || m_script.front().kind != kind) {
-            problems.push_back("unscripted file dialog: " + dialog.dialogTitle);
-            return false;
-        }
-        const Step step = m_script.front();
-        m_script.pop_front();
-        if (step.path.empty()) {
-            return false;
-        }
-        dialog.fileName = step.path;
-        if (step.filterIndex > 0) {
-            dialog.filterIndex = step.filterIndex;
-        }
-        return true;
-    }
-
-    std::deque<Step> m_script;
-    std::vector<Shown> m_shown;
-};
+using Shown = ScriptedDialogs::Shown;
 
 class WindowCommands : public TempFolder {
 protected:
     void TearDown() override {
-        EXPECT_TRUE(dialogs.problems.empty()) << dialogs.problems.front();
-        EXPECT_EQ(dialogs.unused(), 0u) << "scripted answers never used";
+        const std::vector<std::string> problems = dialogs.problems();
+        EXPECT_TRUE(problems.empty()) << problems.front();
         TempFolder::TearDown();
     }
 
@@ -193,7 +111,7 @@ TEST_F(WindowCommands, ChoosingTheInputShowsTheStoredOpenDialogAndNamesTheFile) 
 #else
     EXPECT_EQ(shown.settings.initDir, "/home/someone");
 #endif
-    EXPECT_EQ(dialogs.ownerSeen, static_cast<platform::Owner>(&view));
+    EXPECT_EQ(dialogs.lastOwner(), static_cast<platform::Owner>(&view));
     EXPECT_EQ(view.caption("Label1"), in);
     EXPECT_EQ(view.caption("Command3"), "&Convert " + in + " to ");
     // The user's switch to another entry does not carry over.

@@ -17,7 +17,9 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <tuple>
+#include <vector>
 
 #include "about_window.h"
 #include "placement.h"
@@ -101,11 +103,11 @@ private slots:
     }
 
     void cleanup() {
-        const QStringList problems = m_dialogs->problems();
+        const std::vector<std::string> problems = m_dialogs->problems();
         delete m_window;
         delete m_dialogs;
         delete m_dir;
-        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+        QVERIFY2(problems.empty(), problems.empty() ? "" : problems.front().c_str());
     }
 
     void windowAsStarted() {
