@@ -21,7 +21,11 @@ expected="./usr/bin/detagger
 ./usr/share/doc/detagger/changelog.gz
 ./usr/share/doc/detagger/copyright
 ./usr/share/icons/hicolor/128x128/apps/detagger.png
+./usr/share/icons/hicolor/16x16/apps/detagger.png
+./usr/share/icons/hicolor/24x24/apps/detagger.png
+./usr/share/icons/hicolor/256x256/apps/detagger.png
 ./usr/share/icons/hicolor/32x32/apps/detagger.png
+./usr/share/icons/hicolor/48x48/apps/detagger.png
 ./usr/share/icons/hicolor/64x64/apps/detagger.png
 ./usr/share/icons/hicolor/scalable/apps/detagger.svg
 ./usr/share/man/man1/detagger-cli.1.gz

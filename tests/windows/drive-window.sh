@@ -129,8 +129,10 @@ expect_eq "file version" "2.00.0005" "$(sed -n 's/^version FileVersion=//p' <<< 
 expect_eq "product version" "2.00.0005" "$(sed -n 's/^version ProductVersion=//p' <<< "$resources")"
 grep -qx 'icon 32x32 colours=16 bits=4' <<< "$resources" && pass "icon: 32 x 32 in 16 colours" ||
   fail "no 16-colour 32 x 32 icon: $(grep '^icon' <<< "$resources" | tr '\n' ' ')"
-expect_eq "icon: larger sizes" "64x64 128x128 256x256" \
-  "$(awk '$1 == "icon" && $2 != "32x32" {printf "%s%s", sep, $2; sep = " "}' <<< "$resources")"
+# Task bars, title bars and menus take 16, 24 and 48 pixels; larger views
+# the rest. Each in true colour with its transparency.
+expect_eq "icon: the other sizes" "16x16 24x24 48x48 64x64 128x128 256x256" \
+  "$(awk '$1 == "icon" && $2 != "32x32" && $4 == "bits=32" {print $2}' <<< "$resources" | sort -n | tr '\n' ' ' | sed 's/ $//')"
 grep -q 'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"' <<< "$resources" &&
   pass "manifest: common controls 6" || fail "manifest: no common controls 6"
 grep -q '<dpiAware[^>]*>true</dpiAware>' <<< "$resources" && pass "manifest: DPI aware" ||
