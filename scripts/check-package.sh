@@ -7,8 +7,13 @@
 # again, checking that nothing of it is left (needs the superuser).
 # Needs the Debian packages dpkg-dev, desktop-file-utils, appstream, lintian.
 set -euo pipefail
-build=$(realpath "${1:-build}")
 source_dir=$(realpath "$(dirname "$0")/..")
+if [ ! -x "${1:-build}/app/detagger" ] || [ ! -x "${1:-build}/cli/detagger-cli" ]; then
+  echo "check-package.sh: ${1:-build}/ holds no build of both programs; make it with bash scripts/build-and-test.sh" \
+    "(or cmake -S . -B ${1:-build} -DCMAKE_BUILD_TYPE=Release && cmake --build ${1:-build})" >&2
+  exit 1
+fi
+build=$(realpath "${1:-build}")
 cd "$build"
 rm -f detagger_*.deb
 cpack -G DEB >/dev/null
