@@ -479,12 +479,15 @@ if [ -n "$setup" ]; then
   fi
   for _ in $(seq 100); do kill -0 "$installer" 2>/dev/null || break; sleep 0.1; done
   kill "$installer" 2>/dev/null
+  # The uninstaller's copy goes on after it returns; on a loaded machine it
+  # takes some seconds.
   wine 'C:\Program Files\Detagger\uninstall.exe' /S > /dev/null 2>&1
-  for _ in $(seq 100); do
-    [ ! -e "$WINEPREFIX/drive_c/Program Files/Detagger" ] && ! wine reg query "$key" > /dev/null 2>&1 && break
+  for _ in $(seq 300); do
+    [ ! -e "$installed" ] && ! wine reg query "$key" > /dev/null 2>&1 && break
     sleep 0.1
   done
-  [ ! -e "$WINEPREFIX/drive_c/Program Files/Detagger" ] && pass "uninstalled again" || fail "second uninstall left the folder"
+  [ ! -e "$installed" ] && pass "uninstalled again" ||
+    fail "second uninstall left $(ls "$installed" 2>&1 | tr '\n' ' ')"
 fi
 
 # At 144 dots per inch every twip value scales by half as much again
