@@ -1,18 +1,28 @@
 #!/usr/bin/env python3
 """Draws the program icon: a right-pointing arrow, 32 x 32 pixels in the 16
 standard colours, its body dithered dark blue and purple, its upper edge blue
-and grey. Writes detagger.xpm (for Qt), detagger.ico (for Windows builds: the
-16-colour drawing at 32 pixels, then 64, 128 and 256 pixels) and,
-for the desktop's icon theme, PNG files at 32, 64 and 128 pixels (each
-pixel of the drawing a square block) and an SVG of the same squares.
+and grey. Writes detagger.xpm (for Qt: the drawing itself), detagger.ico (for
+Windows builds: the 16-colour drawing at 32 pixels, then every other size in
+true colour) and, for the desktop's icon theme and the Qt window, PNG files at
+each size and an SVG of the drawing's squares.
+
+The other sizes are the drawing resampled by area: each pixel of a size is
+the average, weighted by opacity, of the part of the drawing it covers. At a
+multiple of 32 that makes each drawn pixel a square block; at 16, 24 and 48
+(what task bars, title bars and menus ask for) the edges blend as the system
+would blend them, but without the system's blur of the 32-pixel image.
 
 Run from this folder: python3 draw_icon.py
 """
+import math
 import os
 import struct
 import zlib
 
 SIZE = 32
+# Every size a desktop asks for: the drawing's own 32 and the icon theme's
+# sizes around it.
+SIZES = (16, 24, 32, 48, 64, 128, 256)
 # The 16 standard colours, in their usual order.
 PALETTE = [
     (0x00, 0x00, 0x00), (0x80, 0x00, 0x00), (0x00, 0x80, 0x00), (0x80, 0x80, 0x00),
@@ -83,39 +93,63 @@ def ico_16_colours(pixels):
     return (SIZE, 16, 4), header + palette + bytes(xor) + bytes(mask)
 
 
-def ico_true_colour(pixels, scale):
-    # A larger size: each drawn pixel a scale x scale block, 32 bits per
-    # pixel with alpha (BGRA, rows bottom-up), then an all-clear mask.
-    size = SIZE * scale
+def resampled(pixels, size):
+    """The drawing at size x size as rows of (r, g, b, alpha): each drawn pixel
+    repeated to the least common multiple of both sizes, then averaged over
+    square blocks, the colours weighted by their opacity."""
+    common = SIZE * size // math.gcd(SIZE, size)
+    up = common // SIZE
+    block = common // size
+    rows = []
+    for y in range(size):
+        row = []
+        for x in range(size):
+            r = g = b = alpha = 0
+            for sy in range(y * block, (y + 1) * block):
+                for sx in range(x * block, (x + 1) * block):
+                    p = pixels[sy // up][sx // up]
+                    if p is not None:
+                        pr, pg, pb = PALETTE[p]
+                        r, g, b, alpha = r + pr, g + pg, b + pb, alpha + 1
+            if alpha == 0:
+                row.append((0, 0, 0, 0))
+            else:
+                row.append((round(r / alpha), round(g / alpha), round(b / alpha), round(255 * alpha / block ** 2)))
+        rows.append(row)
+    return rows
+
+
+def ico_true_colour(pixels, size):
+    # 32 bits per pixel with alpha (BGRA, rows bottom-up), then the mask:
+    # set where the image is wholly clear.
+    image = resampled(pixels, size)
     xor = bytearray()
-    for row in reversed(pixels):
-        line = bytearray()
-        for p in row:
-            r, g, b = PALETTE[p] if p is not None else (0, 0, 0)
-            line += bytes((b, g, r, 0 if p is None else 255)) * scale
-        xor += bytes(line) * scale
+    for row in reversed(image):
+        for r, g, b, alpha in row:
+            xor += bytes((b, g, r, alpha))
     mask_row = ((size + 31) // 32) * 4
     mask = bytearray()
-    for row in reversed(pixels):
+    for row in reversed(image):
         bits = bytearray(mask_row)
-        for x, p in enumerate(row):
-            if p is None:
-                for i in range(x * scale, (x + 1) * scale):
-                    bits[i // 8] |= 0x80 >> (i % 8)
-        mask += bytes(bits) * scale
+        for x, (_, _, _, alpha) in enumerate(row):
+            if alpha == 0:
+                bits[x // 8] |= 0x80 >> (x % 8)
+        mask += bytes(bits)
     header = struct.pack('<IiiHHIIiiII', 40, size, size * 2, 1, 32, 0, len(xor) + len(mask), 0, 0, 0, 0)
     return (size, 0, 32), header + bytes(xor) + bytes(mask)
 
 
-def ico_png(pixels, scale):
+def ico_png(pixels, size):
     # The largest size as a PNG inside the icon, as current systems take it.
-    size = SIZE * scale
-    return (size, 0, 32), png_bytes(pixels, scale)
+    return (size, 0, 32), png_bytes(pixels, size)
 
 
 def write_ico(pixels, path):
-    # The 16-colour 32 x 32 drawing first, then 64, 128 and 256 pixels.
-    images = [ico_16_colours(pixels), ico_true_colour(pixels, 2), ico_true_colour(pixels, 4), ico_png(pixels, 8)]
+    # The 16-colour 32 x 32 drawing first, then the other sizes, smallest
+    # first; 256 pixels as a PNG.
+    images = [ico_16_colours(pixels)]
+    images += [ico_png(pixels, size) if size == 256 else ico_true_colour(pixels, size)
+               for size in SIZES if size != SIZE]
     directory = struct.pack('<HHH', 0, 1, len(images))
     offset = 6 + 16 * len(images)
     for (size, colours, bits), data in images:
@@ -125,21 +159,18 @@ def write_ico(pixels, path):
         f.write(directory + b''.join(data for _, data in images))
 
 
-def write_png(pixels, scale, path):
+def write_png(pixels, size, path):
     with open(path, 'wb') as f:
-        f.write(png_bytes(pixels, scale))
+        f.write(png_bytes(pixels, size))
 
 
-def png_bytes(pixels, scale):
-    # RGBA, 8 bits a channel, no filtering; each drawn pixel a scale x scale block.
-    size = SIZE * scale
+def png_bytes(pixels, size):
+    # RGBA, 8 bits a channel, no filtering.
     raw = bytearray()
-    for row in pixels:
-        line = bytearray([0])
-        for p in row:
-            r, g, b = PALETTE[p] if p is not None else (0, 0, 0)
-            line += bytes((r, g, b, 0 if p is None else 255)) * scale
-        raw += bytes(line) * scale
+    for row in resampled(pixels, size):
+        raw.append(0)
+        for r, g, b, alpha in row:
+            raw += bytes((r, g, b, alpha))
 
     def chunk(kind, data):
         body = kind + data
@@ -168,6 +199,6 @@ if __name__ == '__main__':
     write_xpm(icon, 'detagger.xpm')
     write_ico(icon, 'detagger.ico')
     os.makedirs('icons', exist_ok=True)
-    for scale in (1, 2, 4):
-        write_png(icon, scale, f'icons/detagger-{SIZE * scale}.png')
+    for size in SIZES:
+        write_png(icon, size, f'icons/detagger-{size}.png')
     write_svg(icon, 'icons/detagger.svg')

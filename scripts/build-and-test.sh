@@ -1,15 +1,46 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test. The window tests need no display:
-# they run on Qt's offscreen platform, the smoke test under its own Xvfb.
-# Then the Windows build of the engine, detagger-cli, the window and the
-# installer, under wine.
+# build-and-test.sh [--native] - builds everything and runs every test. The
+# window tests need no display: they run on Qt's offscreen platform, the
+# smoke tests under their own Xvfb. Then the Windows part: the engine,
+# detagger-cli, the window and the installer cross-built for Windows and run
+# under wine, the window driven on its own Xvfb (scripts/test-windows.sh).
+# --native leaves the Windows part out, for a quicker round while working on
+# the native code. Every package either needs is asked for at the start, in
+# one go.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh all
+case ${1:-} in
+  "") windows=yes ;;
+  --native) windows=no ;;
+  *) echo "usage: build-and-test.sh [--native]" >&2; exit 2 ;;
+esac
+if [ "$windows" = yes ]; then
+  bash scripts/install-deps.sh all windows-test
+else
+  bash scripts/install-deps.sh all
+fi
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j "$(nproc)"
-ctest --test-dir build --output-on-failure -j "$(nproc)"
-# The engine, detagger-cli and the window cross-built for Windows and run
-# under wine, the window driven on its own Xvfb, then the packages and the
-# installer (about a minute and a half once its packages are installed).
+status=0
+ctest --test-dir build --output-on-failure -j "$(nproc)" --output-junit results.xml || status=$?
+# ctest lists the tests it skipped but not why; each says why in its output:
+# GoogleTest on the line after "Skipped", a script on its last line.
+if [ -f build/results.xml ]; then
+  awk '
+    function text(s) {
+      gsub(/&lt;/, "<", s); gsub(/&gt;/, ">", s); gsub(/&quot;/, "\"", s); gsub(/&apos;/, "\047", s)
+      gsub(/&amp;/, "\\&", s); return s
+    }
+    /<testcase / { name = $0; sub(/.* name="/, "", name); sub(/".*/, "", name); sub(/  #.*/, "", name); skipped = / status="notrun"/
+                   out = 0; reason = ""; last = ""; next }
+    /<system-out>/ { out = 1; sub(/.*<system-out>/, "") }
+    out && /<\/system-out>/ { sub(/<\/system-out>.*/, ""); out = 0; if (NF) last = $0 }
+    out && after { reason = $0; after = 0 }
+    out && /: Skipped$/ { after = 1 }
+    out && NF { last = $0 }
+    /<\/testcase>/ && skipped { print "skipped: " text(name) ": " text(reason != "" ? reason : last) }
+  ' build/results.xml
+fi
+[ "$status" -eq 0 ] || exit "$status"
+[ "$windows" = yes ] || exit 0
 bash scripts/test-windows.sh

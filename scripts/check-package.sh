@@ -7,8 +7,13 @@
 # again, checking that nothing of it is left (needs the superuser).
 # Needs the Debian packages dpkg-dev, desktop-file-utils, appstream, lintian.
 set -euo pipefail
-build=$(realpath "${1:-build}")
 source_dir=$(realpath "$(dirname "$0")/..")
+if [ ! -x "${1:-build}/app/detagger" ] || [ ! -x "${1:-build}/cli/detagger-cli" ]; then
+  echo "check-package.sh: ${1:-build}/ holds no build of both programs; make it with bash scripts/build-and-test.sh" \
+    "(or cmake -S . -B ${1:-build} -DCMAKE_BUILD_TYPE=Release && cmake --build ${1:-build})" >&2
+  exit 1
+fi
+build=$(realpath "${1:-build}")
 cd "$build"
 rm -f detagger_*.deb
 cpack -G DEB >/dev/null
@@ -21,7 +26,11 @@ expected="./usr/bin/detagger
 ./usr/share/doc/detagger/changelog.gz
 ./usr/share/doc/detagger/copyright
 ./usr/share/icons/hicolor/128x128/apps/detagger.png
+./usr/share/icons/hicolor/16x16/apps/detagger.png
+./usr/share/icons/hicolor/24x24/apps/detagger.png
+./usr/share/icons/hicolor/256x256/apps/detagger.png
 ./usr/share/icons/hicolor/32x32/apps/detagger.png
+./usr/share/icons/hicolor/48x48/apps/detagger.png
 ./usr/share/icons/hicolor/64x64/apps/detagger.png
 ./usr/share/icons/hicolor/scalable/apps/detagger.svg
 ./usr/share/man/man1/detagger-cli.1.gz

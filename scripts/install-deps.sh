@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# install-deps.sh [run|all|windows-package|windows-test] - installs the
-# Debian packages Detagger needs: "run" those that building and starting the
-# window need, "all" (the default) those of the whole test run and the
+# install-deps.sh [SET...] - installs the Debian packages Detagger needs, for
+# every SET given in one go: "run" those that building and starting the
+# window need, "all" (the default) those of the whole native test run and the
 # package check as well; "windows-package" those that cross-build the
 # Windows programs and their packages, "windows-test" those that also run
 # them under wine on a virtual display.
 # Does nothing when they are all present already. Not run as root, it goes
 # through sudo; where there is no sudo it says in one line what to run as
-# root and fails.
+# root, naming every missing package of every SET, and fails.
 set -euo pipefail
 
 run_packages=(g++ cmake make qt6-base-dev)
@@ -19,13 +19,24 @@ test_packages=(
 )
 windows_package_packages=(g++-mingw-w64-x86-64 nsis cmake make)
 windows_test_packages=(wine wine64 libgtest-dev xvfb xdotool x11-utils)
-case "${1:-all}" in
-  run) packages=("${run_packages[@]}") ;;
-  all) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
-  windows-package) packages=("${windows_package_packages[@]}") ;;
-  windows-test) packages=("${windows_package_packages[@]}" "${windows_test_packages[@]}") ;;
-  *) echo "usage: install-deps.sh [run|all|windows-package|windows-test]" >&2; exit 2 ;;
-esac
+[ $# -gt 0 ] || set -- all
+wanted=()
+for set in "$@"; do
+  case $set in
+    run) wanted+=("${run_packages[@]}") ;;
+    all) wanted+=("${run_packages[@]}" "${test_packages[@]}") ;;
+    windows-package) wanted+=("${windows_package_packages[@]}") ;;
+    windows-test) wanted+=("${windows_package_packages[@]}" "${windows_test_packages[@]}") ;;
+    *) echo "usage: install-deps.sh [run|all|windows-package|windows-test]..." >&2; exit 2 ;;
+  esac
+done
+# Each package once, in the order the sets name them.
+packages=()
+declare -A listed=()
+for p in "${wanted[@]}"; do
+  [ -n "${listed[$p]:-}" ] || packages+=("$p")
+  listed[$p]=1
+done
 
 missing=()
 for p in "${packages[@]}"; do

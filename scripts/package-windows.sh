@@ -3,7 +3,7 @@
 # detagger.exe and detagger-cli.exe (as scripts/test-windows.sh does, into
 # build-windows/) and writes into build-windows/packages/
 #   detagger-VERSION-windows-x64.zip   the portable program: both programs
-#                                      and the README as text, in a folder
+#                                      and the users' README.txt, in a folder
 #   detagger-VERSION-setup.exe         the installer (NSIS): Start-menu
 #                                      entry, uninstaller; /S runs silently
 set -euo pipefail
@@ -25,8 +25,8 @@ rm -rf "$out"
 mkdir -p "$stage"
 x86_64-w64-mingw32-strip -o "$stage/detagger.exe" build-windows/app/detagger.exe
 x86_64-w64-mingw32-strip -o "$stage/detagger-cli.exe" build-windows/cli/detagger-cli.exe
-# The README as a text file with the line ends Windows' editors expect.
-sed 's/$/\r/' README.md > "$stage/README.txt"
+# The users' README, with the line ends Windows' editors expect.
+sed -e "s/@VERSION@/$version/g" -e 's/$/\r/' resources/windows/README.txt > "$stage/README.txt"
 
 zip="$out/detagger-$version-windows-x64.zip"
 (cd "$out" && cmake -E tar cf "$(basename "$zip")" --format=zip Detagger)

@@ -30,6 +30,11 @@ if [ "${1:-}" = --inside ]; then
   echo "wrote $out/main-window$suffix.png and $out/about-window$suffix.png"
   exit 0
 fi
+if [ ! -x "$(dirname "$0")/../build/app/detagger" ]; then
+  echo "screenshots.sh: build/app/detagger is not built; make it with bash scripts/build-and-test.sh" \
+    "(or cmake -S . -B build -DCMAKE_BUILD_TYPE=Release && cmake --build build --target detagger)" >&2
+  exit 1
+fi
 out=$(realpath "${1:-.}")
 shift || true
 scales=("$@")

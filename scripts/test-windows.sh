@@ -6,7 +6,13 @@
 # build-windows/, and runs them under wine in a throwaway WINEPREFIX: the
 # suite, then detagger-cli on file names in several scripts, on line ends
 # through files and the standard streams, and on files it must refuse; then
-# the window, driven on a virtual display (tests/windows/drive-window.sh).
+# the packages, and the window and the installer, driven on a virtual
+# display (tests/windows/drive-window.sh).
+# Every wine program runs on a virtual display of this script's own, from the
+# first on: nothing of wine shows on the screen the command was started
+# from. What the emulated programs write to their console goes into
+# build-windows/test-logs/ (wine writes a console slowly, character by
+# character); this script prints the results.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,11 +23,47 @@ cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake 
 cmake --build build-windows -j "$(nproc)"
 
 work=$(mktemp -d)
+logs=build-windows/test-logs
+rm -rf "$logs"
+mkdir -p "$logs"
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all LANG=C.UTF-8
 # No Mono or Gecko: a prefix without them comes up without asking.
 export WINEDLLOVERRIDES="mscoree,mshtml="
-trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
+servers=()
+cleanup() {
+  wineserver -k 2>/dev/null || true
+  [ ${#servers[@]} -eq 0 ] || kill "${servers[@]}" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
 cli=build-windows/cli/detagger-cli.exe
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# start_display NAME [Xvfb options]: an X server on a free number it picks
+# itself; sets $display to ":number", or to nothing when none could start.
+start_display() {
+  local name=$1
+  shift
+  display=
+  command -v Xvfb > /dev/null || return 0
+  Xvfb -displayfd 3 -nolisten tcp "$@" 3> "$work/$name.number" > "$work/$name.log" 2>&1 &
+  servers+=($!)
+  for _ in $(seq 50); do [ -s "$work/$name.number" ] && break; sleep 0.1; done
+  [ -s "$work/$name.number" ] && display=":$(head -n 1 "$work/$name.number")"
+  return 0
+}
+# The screen the command was started from gets a stand-in that records each
+# program connecting to it (an X server's audit trail), so that a wine
+# program started with the user's DISPLAY shows here as a failure, never on
+# the user's screen. Then the display the programs run on.
+start_display started-from -audit 2 -screen 0 640x480x24
+stand_in=$display
+[ -z "$stand_in" ] || export DISPLAY=$stand_in
+start_display virtual -screen 0 1024x768x24
+if [ -n "$display" ]; then export DISPLAY=$display; else unset DISPLAY; fi
+unset WAYLAND_DISPLAY
 
 # A machine whose kernel or sandbox cannot run wine at all is no Windows test.
 if ! wine cmd.exe /c echo ready 2>/dev/null | grep -q ready; then
@@ -36,14 +78,20 @@ wineserver -k 2>/dev/null || true
 wineserver -w 2>/dev/null || true
 wineserver -p
 
-echo "-- engine, model and command-line parser suites under wine"
-wine build-windows/tests/engine/engine_tests.exe
-wine build-windows/tests/model/model_tests.exe
-wine build-windows/tests/cli/cli_options_tests.exe
+echo "-- engine, model and command-line parser suites under wine (their output: $logs/)"
+for suite in engine/engine_tests model/model_tests cli/cli_options_tests; do
+  name=$(basename "$suite")
+  if wine "build-windows/tests/$suite.exe" > "$logs/$name.log" 2>&1; then
+    passed=$(tr -d '\r' < "$logs/$name.log" | sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\{0,1\}\.$/\1/p')
+    skipped=$(tr -d '\r' < "$logs/$name.log" | sed -n 's/^\[  SKIPPED \] \([0-9]*\) tests\{0,1\}, listed below:$/\1/p')
+    echo "$name: ${passed:-0} passed${skipped:+, $skipped skipped (each says why in $logs/$name.log)}"
+  else
+    tr -d '\r' < "$logs/$name.log" | grep -E '^\[  FAILED  \]|Failure$' || tail -n 20 "$logs/$name.log"
+    fail "$name: see $logs/$name.log"
+  fi
+done
 
 echo "-- detagger-cli under wine"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 # The header: three lines of 67 bytes and an empty line, each with CR LF.
 head -c $((3 * 69 + 2)) tests/fixtures/worked-example.txt > "$work/header.txt"
 
@@ -109,9 +157,34 @@ else
   fail "usage error (status $status): $(cat "$work/err.txt")"
 fi
 
+echo "-- the packages"
+bash scripts/package-windows.sh > "$logs/package.log" 2>&1 || { cat "$logs/package.log"; fail "packages not built"; }
+setup=$(sed -n 's/^package-windows: \(.*setup\.exe\)$/\1/p' "$logs/package.log")
+zip=$(sed -n 's/^package-windows: \(.*\.zip\)$/\1/p' "$logs/package.log")
+# The zip: the two programs and the users' README, in one folder.
+mkdir -p "$work/zip"
+(cd "$work/zip" && cmake -E tar xf "$OLDPWD/$zip")
+contents=$(cd "$work/zip" && find . -type f | sort | tr '\n' ' ')
+[ "$contents" = "./Detagger/README.txt ./Detagger/detagger-cli.exe ./Detagger/detagger.exe " ] &&
+  echo "zip: $contents" || fail "the zip holds $contents"
+# Its README.txt is the users' text: for Windows' editors every line ends in
+# CR LF; it names the version; its command lines are the ones the program's
+# own help gives, and no build step of the developers' README is in it.
+readme="$work/zip/Detagger/README.txt"
+if [ -f "$readme" ]; then
+  grep -qv $'\r$' "$readme" && fail "README.txt: a line without CR LF"
+  grep -q '^Version 2\.00\.0005\.'$'\r$' "$readme" || fail "README.txt names no version 2.00.0005"
+  usage=$(wine "$cli" --help 2> /dev/null | tr -d '\r' | sed -n 's/^\(Usage:\)\{0,1\} *detagger-cli \(\[.*\)$/detagger-cli.exe \2/p')
+  described=$(tr -d '\r' < "$readme" | sed -n 's/^  \(detagger-cli\.exe \[.*\)$/\1/p')
+  [ -n "$usage" ] && [ "$usage" = "$described" ] && echo "README.txt: the users' text, with the usage detagger-cli.exe --help gives" ||
+    fail "README.txt's command lines: '$described', the program's: '$usage'"
+  ! grep -qE 'apt-get|cmake|build-and-test' "$readme" || fail "README.txt holds the developers' build steps"
+  [ "$(wc -c < "$readme")" -lt 4096 ] || fail "README.txt is $(wc -c < "$readme") bytes, no short text"
+else
+  fail "the zip has no README.txt"
+fi
+
 echo "-- the window and the installer under wine"
-bash scripts/package-windows.sh > "$work/package.log" 2>&1 || { cat "$work/package.log"; fail "packages not built"; }
-setup=$(sed -n 's/^package-windows: \(.*setup\.exe\)$/\1/p' "$work/package.log")
 bash tests/windows/drive-window.sh build-windows "$work" "$setup" || failures=$((failures + 1))
 
 # The batch form walks a folder with -r, its subfolders mirrored under DIR.
@@ -123,6 +196,13 @@ if wine "$cli" -r -d "$work/texts" "$work/tree" 2> "$work/err.txt" &&
   echo "batch: a folder walked with -r, mirrored under DIR"
 else
   fail "batch -r: $(cat "$work/err.txt")"
+fi
+
+# Nothing of the run reached the screen the command was started from.
+if [ -n "$stand_in" ]; then
+  reached=$(grep -c ' connected from ' "$work/started-from.log" || true)
+  [ "$reached" -eq 0 ] && echo "the screen the command was started from: no program of the run shown there" ||
+    fail "$reached programs connected to the screen the command was started from: $(grep ' connected from ' "$work/started-from.log" | head -n 3)"
 fi
 
 if [ "$failures" -eq 0 ]; then

@@ -1,5 +1,6 @@
 // Start and end of the desktop program.
 #include <QApplication>
+#include <QDirIterator>
 #include <QIcon>
 #include <QSettings>
 
@@ -34,7 +35,16 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(QString::fromLatin1(detagger::kVersion));
     // An empty display name keeps Qt from appending it to window titles.
     QApplication::setApplicationDisplayName(QString());
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/detagger/detagger.xpm")));
+    // Ties the window to its desktop entry, so that docks and task bars
+    // group it with the entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.detagger.Detagger"));
+    // The drawing at 32 pixels, and the icon theme's other sizes beside it,
+    // so that no title bar or task bar scales the one image.
+    QIcon icon(QStringLiteral(":/detagger/detagger.xpm"));
+    for (QDirIterator size(QStringLiteral(":/detagger/sizes")); size.hasNext();) {
+        icon.addFile(size.next());
+    }
+    QApplication::setWindowIcon(icon);
 
     // What every run of this program converts with, read once: the kernel
     // DETAGGER_KERNEL names (a name that cannot run is said on standard

@@ -5,11 +5,13 @@
 # the controls' texts, rectangles and states through the Win32 API
 # (window-spy.exe, a window spy built with the tests). Expected values are
 # typed here from what the windows must show, never read from the program.
-# With SETUP, the installer too: a silent install, the installed window
-# started from where the Start-menu entry points, a silent uninstall that
-# leaves nothing behind. Called by scripts/test-windows.sh with WINEPREFIX
-# set; prints one line per check and exits 1 when any failed. Skips (exit
-# 0) where no display can be had.
+# With SETUP, the installer too: its manifest, a silent install, its entry
+# among the installed programs, the installed window started from where the
+# Start-menu entry points, a silent uninstall that leaves nothing behind;
+# then the installer's pages as a person goes through them. Called by scripts/test-windows.sh with WINEPREFIX
+# set and DISPLAY on a virtual display of its own, on which wine has run
+# from the start; prints one line per check and exits 1 when any failed.
+# Skips (exit 0) where there is no such display.
 set -uo pipefail
 build=$1
 work=$2
@@ -18,31 +20,19 @@ exe=$build/app/detagger.exe
 cli=$build/cli/detagger-cli.exe
 spyexe=$build/tests/windows/window-spy.exe
 
-for tool in Xvfb xdotool xwininfo; do
+for tool in xdotool xwininfo; do
   if ! command -v "$tool" >/dev/null; then
     echo "window: skipped: $tool is not installed"
     exit 0
   fi
 done
-
-# A display of its own, on a free number the server picks.
-exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
-xvfb=$!
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-if [ ! -s "$work/display" ]; then
+if [ -z "${DISPLAY:-}" ]; then
   echo "window: skipped: no virtual display could be started"
   exit 0
 fi
-export DISPLAY=":$(head -n1 "$work/display")"
-# A wine started for the console programs knows no display: start afresh.
-wineserver -k 2>/dev/null
-wineserver -w 2>/dev/null
-wineserver -p
 app=
 cleanup() {
   [ -n "$app" ] && kill "$app" 2>/dev/null
-  kill "$xvfb" 2>/dev/null
   wait 2>/dev/null
 }
 trap cleanup EXIT
@@ -138,8 +128,10 @@ expect_eq "file version" "2.00.0005" "$(sed -n 's/^version FileVersion=//p' <<< 
 expect_eq "product version" "2.00.0005" "$(sed -n 's/^version ProductVersion=//p' <<< "$resources")"
 grep -qx 'icon 32x32 colours=16 bits=4' <<< "$resources" && pass "icon: 32 x 32 in 16 colours" ||
   fail "no 16-colour 32 x 32 icon: $(grep '^icon' <<< "$resources" | tr '\n' ' ')"
-expect_eq "icon: larger sizes" "64x64 128x128 256x256" \
-  "$(awk '$1 == "icon" && $2 != "32x32" {printf "%s%s", sep, $2; sep = " "}' <<< "$resources")"
+# Task bars, title bars and menus take 16, 24 and 48 pixels; larger views
+# the rest. Each in true colour with its transparency.
+expect_eq "icon: the other sizes" "16x16 24x24 48x48 64x64 128x128 256x256" \
+  "$(awk '$1 == "icon" && $2 != "32x32" && $4 == "bits=32" {print $2}' <<< "$resources" | sort -n | tr '\n' ' ' | sed 's/ $//')"
 grep -q 'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"' <<< "$resources" &&
   pass "manifest: common controls 6" || fail "manifest: no common controls 6"
 grep -q '<dpiAware[^>]*>true</dpiAware>' <<< "$resources" && pass "manifest: DPI aware" ||
@@ -423,6 +415,14 @@ if [ -n "$setup" ]; then
   drive="$WINEPREFIX/drive_c"
   files() { (cd "$drive" && find . -path ./windows -prune -o -print | sort); }
   key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Detagger'
+  reg_value() {  # name: the value of the uninstall entry, as reg prints it
+    wine reg query "$key" /v "$1" 2>/dev/null | tr -d '\r' |
+      awk -v name="$1" '$1 == name { $1 = ""; $2 = ""; sub(/^ +/, ""); print }'
+  }
+  # Its manifest asks for the screen's DPI; without it the system stretches
+  # the pages into a blur at 144 DPI.
+  grep -q '<dpiAware[^>]*>true</dpiAware>' <<< "$(spy resources "$(winpath "$setup")")" &&
+    pass "installer manifest: DPI aware" || fail "installer manifest: not DPI aware"
   files > "$work/before-install.txt"
   wine "$setup" /S > /dev/null 2>&1
   installed="$drive/Program Files/Detagger"
@@ -436,6 +436,16 @@ if [ -n "$setup" ]; then
   [ -f "$link" ] && grep -qa 'detagger.exe' "$link" && pass "Start-menu entry" || fail "no Start-menu entry"
   wine reg query "$key" /v DisplayVersion 2>/dev/null | grep -q '2\.00\.0005' &&
     pass "listed among installed programs" || fail "not listed among installed programs"
+  expect_eq "installed programs: publisher" "The Detagger developers" "$(reg_value Publisher)"
+  # The size shown there, in KiB: the installed files', rounded up, give or
+  # take a KiB a file.
+  files_kib=$(( ($(cat "$installed/detagger.exe" "$installed/detagger-cli.exe" "$installed/README.txt" | wc -c) + 1023) / 1024 ))
+  estimated=$(reg_value EstimatedSize)
+  if [ -n "$estimated" ] && [ $((estimated)) -ge $((files_kib - 3)) ] && [ $((estimated)) -le $((files_kib + 3)) ]; then
+    pass "installed programs: size $((estimated)) KiB"
+  else
+    fail "installed programs: size '$estimated', the files take $files_kib KiB"
+  fi
   wine 'C:\Program Files\Detagger\detagger.exe' > "$work/window.log" 2>&1 &
   app=$!
   if spy wait Detagger 30 DetaggerForm1; then
@@ -473,6 +483,54 @@ if [ -n "$setup" ]; then
     fail "left after uninstall: $(tr '\n' ' ' <<< "$left")"
   wine reg query "$key" > /dev/null 2>&1 && fail "registry key left after uninstall" ||
     pass "uninstall removes its registry key"
+fi
+
+# The installer as a person runs it: its pages name the product, Install on
+# the folder page, then the last page offers "Run Detagger", ticked, and
+# Finish starts the installed program.
+if [ -n "$setup" ]; then
+  # The title is the caption and the page's own, which the pages leave a
+  # space.
+  title="Detagger 2.00.0005 Setup "
+  wine "$setup" > "$work/setup.log" 2>&1 &
+  installer=$!
+  if spy wait "$title" 30 '#32770'; then
+    pages=$(spy list "$title" '#32770')
+    grep -q ' text=Detagger 2\.00\.0005 *$' <<< "$pages" && ! grep -qi 'nullsoft' <<< "$pages" &&
+      pass "installer pages name Detagger 2.00.0005" ||
+      fail "installer pages: $(awk '$1 == "control" && $3 == "Static" {sub(/.* text=/, ""); print}' <<< "$pages" | tr '\n' '|')"
+    onto "$title" '#32770'
+    xdotool key Return
+    run=
+    for _ in $(seq 100); do
+      run=$(spy list "$title" '#32770' | awk '$1 == "control" && / text=&Run Detagger$/')
+      [ -n "$run" ] && break
+      sleep 0.1
+    done
+    grep -q ' checked ' <<< "$run" && pass "last page: Run Detagger, ticked" || fail "last page: no ticked Run Detagger: $run"
+    onto "$title" '#32770'
+    xdotool key Return
+    if spy wait Detagger 30 DetaggerForm1; then
+      pass "Finish starts the installed program"
+      spy close Detagger DetaggerForm1
+      spy gone Detagger 10 DetaggerForm1 || fail "the program started by Finish did not close"
+    else
+      fail "Finish did not start the program"
+    fi
+  else
+    fail "the installer's window did not appear"
+  fi
+  for _ in $(seq 100); do kill -0 "$installer" 2>/dev/null || break; sleep 0.1; done
+  kill "$installer" 2>/dev/null
+  # The uninstaller's copy goes on after it returns; on a loaded machine it
+  # takes some seconds.
+  wine 'C:\Program Files\Detagger\uninstall.exe' /S > /dev/null 2>&1
+  for _ in $(seq 300); do
+    [ ! -e "$installed" ] && ! wine reg query "$key" > /dev/null 2>&1 && break
+    sleep 0.1
+  done
+  [ ! -e "$installed" ] && pass "uninstalled again" ||
+    fail "second uninstall left $(ls "$installed" 2>&1 | tr '\n' ' ')"
 fi
 
 # At 144 dots per inch every twip value scales by half as much again

@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# check-build-and-test.sh path/to/scripts - runs the README's test command
+# (build-and-test.sh, with the real install-deps.sh beside it) on a machine
+# that seems to have none of the packages, with cmake, ctest, apt-get and the
+# Windows part replaced by stand-ins that only record how they were called.
+# A plain user with no sudo must be told every package of the whole run in
+# the first message, before anything is built; through sudo all of them come
+# in one apt-get call, then the native build and tests, then the Windows
+# part. --native asks for no Windows package and leaves the Windows part
+# out. The plain user is nobody when this runs as root.
+set -euo pipefail
+scripts=$(realpath "$1")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+chmod 755 "$work"
+mkdir -m 755 "$work/bin" "$work/sudo-bin" "$work/tree" "$work/tree/scripts"
+mkdir -m 777 "$work/log"
+cp "$scripts/build-and-test.sh" "$scripts/install-deps.sh" "$work/tree/scripts/"
+chmod 644 "$work/tree/scripts/"*
+
+for tool in bash env id grep dirname nproc; do
+  ln -s "$(command -v "$tool")" "$work/bin/$tool"
+done
+recorder() {  # name: a stand-in that logs its arguments and succeeds
+  printf '#!/bin/sh\necho "%s $*" >> %s/log/calls\n' "$1" "$work" > "$2"
+  chmod 755 "$2"
+}
+printf '#!/bin/sh\nexit 1\n' > "$work/bin/dpkg-query"
+chmod 755 "$work/bin/dpkg-query"
+recorder apt-get "$work/bin/apt-get"
+recorder cmake "$work/bin/cmake"
+recorder ctest "$work/bin/ctest"
+recorder test-windows.sh "$work/tree/scripts/test-windows.sh"
+chmod 644 "$work/tree/scripts/test-windows.sh"
+cat > "$work/sudo-bin/sudo" <<FAKE
+#!/bin/sh
+exec "$work/bin/env" -i PATH="$work/bin" "\$@"
+FAKE
+chmod 755 "$work/sudo-bin/sudo"
+
+as_user() {
+  if [ "$(id -u)" -eq 0 ]; then
+    setpriv --reuid=nobody --regid=nogroup --clear-groups -- "$@"
+  else
+    "$@"
+  fi
+}
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+calls() { cat "$work/log/calls" 2>/dev/null; }
+names() { tr ' ' '\n' <<< "$2" | grep -qxF -- "$1"; }  # package text
+# Packages of the native run, of the Windows build and of the Windows run.
+native="qt6-base-dev libgtest-dev xvfb openbox lintian"
+windows="g++-mingw-w64-x86-64 nsis wine wine64"
+
+# A plain user with no sudo: one line, every package, nothing built.
+rm -f "$work/log/calls"
+status=0
+as_user env -i PATH="$work/bin" bash "$work/tree/scripts/build-and-test.sh" > "$work/out" 2> "$work/err" || status=$?
+[ "$status" -ne 0 ] || fail "without sudo the test command succeeded"
+[ "$(wc -l < "$work/err")" -eq 1 ] || fail "without sudo it said $(wc -l < "$work/err") lines: $(cat "$work/err")"
+for p in $native $windows; do
+  names "$p" "$(sed -n 's/.*as root, run: apt-get update && apt-get install //p' "$work/err")" ||
+    fail "the first message does not name $p: $(cat "$work/err")"
+done
+[ -z "$(calls)" ] || fail "without the packages it went on: $(calls)"
+
+# Through sudo: the packages in one call, each once, then build, test and
+# the Windows part, in that order.
+rm -f "$work/log/calls"
+as_user env -i PATH="$work/sudo-bin:$work/bin" bash "$work/tree/scripts/build-and-test.sh" > "$work/out" 2> "$work/err" ||
+  fail "with sudo: $(cat "$work/err")"
+installs=$(calls | grep '^apt-get install' || true)
+[ "$(wc -l <<< "$installs")" -eq 1 ] || fail "not one apt-get install: $installs"
+for p in $native $windows; do
+  names "$p" "$installs" || fail "apt-get was not asked for $p: $installs"
+done
+[ "$(tr ' ' '\n' <<< "$installs" | grep -cx cmake)" -eq 1 ] || fail "a package asked for twice: $installs"
+[ "$(calls | grep -v '^apt-get' | awk '{print $1}' | tr '\n' ' ')" = "cmake cmake ctest test-windows.sh " ] ||
+  fail "the steps after the packages: $(calls | grep -v '^apt-get' | tr '\n' ';')"
+
+# --native: no Windows package, no Windows part.
+rm -f "$work/log/calls"
+as_user env -i PATH="$work/sudo-bin:$work/bin" bash "$work/tree/scripts/build-and-test.sh" --native > "$work/out" 2> "$work/err" ||
+  fail "--native: $(cat "$work/err")"
+for p in $windows; do
+  ! names "$p" "$(calls | grep '^apt-get install')" || fail "--native asked for $p"
+done
+calls | grep -q '^apt-get install.* qt6-base-dev' || fail "--native did not ask for the native packages: $(calls)"
+[ "$(calls | grep -v '^apt-get' | awk '{print $1}' | tr '\n' ' ')" = "cmake cmake ctest " ] ||
+  fail "--native's steps: $(calls | grep -v '^apt-get' | tr '\n' ';')"
+
+# Anything else is a usage error before anything runs.
+rm -f "$work/log/calls"
+status=0
+as_user env -i PATH="$work/sudo-bin:$work/bin" bash "$work/tree/scripts/build-and-test.sh" --nativ > "$work/out" 2> "$work/err" || status=$?
+[ "$status" -eq 2 ] && grep -q 'usage: build-and-test.sh \[--native\]' "$work/err" && [ -z "$(calls)" ] ||
+  fail "an unknown switch: status $status, $(cat "$work/err"), calls: $(calls)"
+
+[ "$failures" -eq 0 ] && echo "build-and-test: all cases passed"
+[ "$failures" -eq 0 ]
