@@ -34,7 +34,8 @@ std::string temporaryName(const Target& target, const std::string& leaf);
 // through a link: its descriptor, or minus the error number.
 int createTemporary(const Target& target, const std::string& name) noexcept;
 // Gives the complete temporary file what the file it replaces says about
-// itself, as far as the system lets this user give it.
+// itself, as far as the system lets this user give it; for a new OUTPUT,
+// what any file newly made in its folder would take (the umask's mode).
 void adoptAttributes(const Target& target, int fd) noexcept;
 // Puts the temporary file in the target's place; throws ChannelError
 // naming `path`.
