@@ -11,18 +11,22 @@ namespace cli {
 
 void convertDocument(const std::string& input, const std::string& output, const Options& options,
                      unsigned threads, Reporter& reporter) {
+    const OpenSource openInput = [&] {
+        return input == kStdio ? detagger::standardInputSource() : detagger::openFileSource(input);
+    };
+    const OpenSink openOutput = [&] {
+        return output == kStdio ? detagger::standardOutputSink(options.durability)
+                                : detagger::openReplacingFileSink(output, options.durability);
+    };
+    convertDocument(openInput, openOutput, options, threads, reporter);
+}
+
+void convertDocument(const OpenSource& openInput, const OpenSink& openOutput, const Options& options,
+                     unsigned threads, Reporter& reporter) {
     detagger::ConversionChannels channels;
     try {
-        if (input == kStdio) {
-            channels.attachInput(detagger::standardInputSource());
-        } else {
-            channels.openInput(input);
-        }
-        if (output == kStdio) {
-            channels.attachOutput(detagger::standardOutputSink(options.durability));
-        } else {
-            channels.attachOutput(detagger::openReplacingFileSink(output, options.durability));
-        }
+        channels.attachInput(openInput());
+        channels.attachOutput(openOutput());
         detagger::convertOpenChannels(channels, options.includeLinks,
                                       {threads, detagger::defaultKernel(), 0, options.encoding});
     } catch (const detagger::ChannelError& error) {

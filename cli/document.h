@@ -2,8 +2,11 @@
 // of detagger-cli take for each of their files.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 
+#include "io/byte_stream.h"
 #include "options.h"
 
 namespace cli {
@@ -16,6 +19,13 @@ class Reporter;
 // `reporter`, and the unfinished temporary file is removed. Running out of
 // memory is left to the caller, whose words for it differ.
 void convertDocument(const std::string& input, const std::string& output, const Options& options,
+                     unsigned threads, Reporter& reporter);
+
+// The same with the input and the output opened by the caller's own
+// means (the batch opens both relative to folders it holds), input first.
+using OpenSource = std::function<std::unique_ptr<detagger::ByteSource>()>;
+using OpenSink = std::function<std::unique_ptr<detagger::ByteSink>()>;
+void convertDocument(const OpenSource& openInput, const OpenSink& openOutput, const Options& options,
                      unsigned threads, Reporter& reporter);
 
 }  // namespace cli

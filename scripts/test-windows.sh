@@ -87,7 +87,9 @@ expect_refusal "is the same file as the input" wine "$cli" "$work/lines.htm" "$w
 # replace one of the inputs stops the batch, and the input stays as it was.
 mkdir -p "$work/site"
 printf 'not a page' > "$work/site/notes.txt"
-expect_refusal "would replace the input $work/site/notes.txt" wine "$cli" -d "$work/site" "$work/site/notes.txt"
+# Its message names the path once, spelled as it was given.
+expect_refusal "detagger-cli: $work/site/notes.txt: the text of this input would replace it" \
+  wine "$cli" -d "$work/site" "$work/site/notes.txt"
 [ "$(cat "$work/site/notes.txt")" = "not a page" ] || fail "the batch replaced its own input"
 
 # The command line as getopt_long reads it from the UTF-8 that wmain makes:

@@ -5,6 +5,10 @@
 
 #include <string>
 
+namespace detagger {
+class OutputFolder;
+}
+
 namespace detagger::output {
 
 struct Target {
@@ -24,6 +28,9 @@ struct Target {
 // what opening it for writing would refuse. Throws ChannelError naming
 // `path`.
 Target open(const std::string& path);
+// The same for the text `leaf` in `folder`, shown as `path`: a link at
+// `leaf` is refused (kLinkInOutputFolder), never followed.
+Target openIn(const OutputFolder& folder, const std::string& leaf, const std::string& path);
 // Closes what `target` holds open, except its direct descriptor.
 void release(Target& target) noexcept;
 

@@ -29,6 +29,7 @@
 
 #include "io/channel_error.h"
 #include "io/file_descriptor.h"
+#include "io/folder.h"
 #include "io/posix/folder_path.h"
 #include "io/posix/stat_identity.h"
 
@@ -186,6 +187,55 @@ Target open(const std::string& path) {
         throwSystemError(path, FileOperation::OpenForWriting, -folder);
     }
     target.folder = folder;
+    return target;
+}
+
+Target openIn(const OutputFolder& folder, const std::string& leaf, const std::string& path) {
+    Target target;
+    target.path = path;
+    int fd;
+    do {
+        fd = ::openat(folder.descriptor(), leaf.c_str(), O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    const int error = errno;
+    if (fd < 0 && error == ELOOP) {
+        struct stat link {};
+        if (::fstatat(folder.descriptor(), leaf.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode)) {
+            throw ChannelError(path, FileOperation::OpenForWriting, kLinkInOutputFolder);
+        }
+    }
+    if (fd < 0 && error != ENOENT) {
+        throwSystemError(path, FileOperation::OpenForWriting, error);
+    }
+    struct stat file {};
+    if (fd >= 0 && ::fstat(fd, &file) != 0) {
+        const int failure = errno;
+        ::close(fd);
+        throwSystemError(path, FileOperation::OpenForWriting, failure);
+    }
+    if (fd >= 0 && !S_ISREG(file.st_mode)) {
+        target.direct = fd;
+        return target;
+    }
+    target.folder = ::fcntl(folder.descriptor(), F_DUPFD_CLOEXEC, 0);
+    if (target.folder < 0) {
+        const int failure = errno;
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        throwSystemError(path, FileOperation::OpenForWriting, failure);
+    }
+    target.leaf = leaf;
+    if (fd < 0) {
+        return target;
+    }
+    target.exists = true;
+    if (isMountPoint(fd, target.folder)) {
+        release(target);
+        target.direct = writeDirectly(fd, file, path);
+        return target;
+    }
+    target.existing = fd;
     return target;
 }
 

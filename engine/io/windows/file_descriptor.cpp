@@ -43,6 +43,9 @@ int tryOpen(const std::string& path, int flags) noexcept {
     }
 }
 
+// No open here waits for a writer: a named pipe is a server's, opened or refused at once.
+int tryOpenWithoutWaiting(const std::string& path) noexcept { return tryOpen(path, O_RDONLY); }
+
 long long systemRead(int fd, char* data, std::size_t size) noexcept { return ::_read(fd, data, ioSize(size)); }
 
 long long systemWrite(int fd, const char* data, std::size_t size) noexcept { return ::_write(fd, data, ioSize(size)); }
