@@ -73,6 +73,12 @@ fs::path spelledAs(const fs::path& path, const fs::path& model) {
     return path;
 }
 
+bool hasSeparator(const fs::path& path) {
+    const fs::path::string_type& text = path.native();
+    return text.find(static_cast<fs::path::value_type>('/')) != fs::path::string_type::npos ||
+           text.find(fs::path::preferred_separator) != fs::path::string_type::npos;
+}
+
 // `name` in `folder`, spelled as the folder is.
 fs::path joined(const fs::path& folder, const fs::path& name) { return spelledAs(folder / name, folder); }
 
@@ -195,7 +201,8 @@ private:
         for (const fs::path& folder : job.mirror) {
             output /= folder;
         }
-        job.output = spelledAs((output / job.leaf).lexically_normal(), m_folder);
+        // Spelled as DIR is, or where DIR shows no separator, as the input.
+        job.output = spelledAs((output / job.leaf).lexically_normal(), hasSeparator(m_folder) ? m_folder : input);
         std::error_code error;
         job.size = fs::file_size(input, error);
         m_jobs.push_back(std::move(job));
@@ -323,7 +330,7 @@ private:
             if (!next) {
                 const std::lock_guard lock(m_foldersMutex);
                 if (m_failedFolders.insert(shown).second) {
-                    m_reporter.fail("cannot create the folder " + name(spelledAs(shown.lexically_normal(), top)) +
+                    m_reporter.fail("cannot create the folder " + name(spelledAs(shown.lexically_normal(), hasSeparator(top) ? top : job.input)) +
                                     ": " + failure);
                 }
                 return false;

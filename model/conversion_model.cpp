@@ -50,7 +50,7 @@ Outcome ConversionModel::choose(FileRole role, const std::string& path) {
     }
     try {
         if (role == FileRole::Input) {
-            auto source = openFileSource(path);
+            auto source = openFileSourceWithoutWaiting(path);
             m_inputFile = source->identity();
             m_channels.attachInput(std::move(source));
             m_input = path;
@@ -100,8 +100,10 @@ Outcome ConversionModel::convert(bool includeLinks, const EngineOptions& options
     return Outcome::converted(m_input, m_output);
 }
 
+// Never waiting for a writer: a FIFO chosen as the input would hold the
+// window until one came.
 void ConversionModel::openInputFile() {
-    auto source = openFileSource(m_input);
+    auto source = openFileSourceWithoutWaiting(m_input);
     m_inputFile = source->identity();
     m_channels.attachInput(std::move(source));
 }

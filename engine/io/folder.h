@@ -62,7 +62,7 @@ public:
     // The folder's descriptor, where the system opens folders (-1 elsewhere).
     int descriptor() const noexcept { return m_fd; }
     // The folder's path as the system takes it, where it does not.
-    const std::string& systemPath() const noexcept { return m_path; }
+    const std::string& folderPath() const noexcept { return m_path; }
 
 private:
     int m_fd;
