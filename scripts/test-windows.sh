@@ -20,7 +20,7 @@ work=$(mktemp -d)
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all LANG=C.UTF-8
 # No Mono or Gecko: a prefix without them comes up without asking.
 export WINEDLLOVERRIDES="mscoree,mshtml="
-trap 'umount "$work/full" 2>/dev/null; wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'umount "$work/full" 2>/dev/null || true; wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
 cli=build-windows/cli/detagger-cli.exe
 
 # A machine whose kernel or sandbox cannot run wine at all is no Windows test.
@@ -104,7 +104,7 @@ expect_refusal "would both write $work/cased/page.txt" wine "$cli" -d "$work/cas
 # The devices NUL and CON are written directly, as /dev/null is on Linux
 # (CON needs a console: script gives the program a terminal).
 printf '<b>x</b>' > "$work/device.htm"
-if (cd "$work" && wine "$cli" device.htm NUL 2> "$work/err.txt") && [ ! -e "$work/NUL" ]; then
+if (cd "$work" && wine "$OLDPWD/$cli" device.htm NUL 2> "$work/err.txt") && [ ! -e "$work/NUL" ]; then
   echo "devices: NUL written"
 else
   fail "NUL as OUTPUT: $(cat "$work/err.txt")"
@@ -132,7 +132,7 @@ for i in 1 2 3 4 5 6 7 8; do
 done
 printf '<b>last</b>' > "$folder/last.htm"
 printf 'not here' > "$work/stray.htm"
-if (cd "$work" && wine "$cli" -r -d "$work/deep-texts" "$deep" 2> "$work/err.txt") &&
+if (cd "$work" && wine "$OLDPWD/$cli" -r -d "$work/deep-texts" "$deep" 2> "$work/err.txt") &&
    [ "$(find "$work/deep-texts" -type f | wc -l)" -eq 9 ] && [ -f "$folder/last.htm" ] &&
    [ "$(tail -c 4 "$(find "$work/deep-texts" -name last.txt)")" = "last" ]; then
   echo "long paths: 9 pages below a path of ${#folder} characters converted"
