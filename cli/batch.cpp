@@ -19,7 +19,10 @@
 #include "io/channel_error.h"
 #include "document.h"
 #include "io/file_identity.h"
+#include "io/file_stream.h"
 #include "io/folder.h"
+#include "io/name_key.h"
+#include "io/replacing_file.h"
 #include "reporter.h"
 #include "terminal.h"
 #include "io/utf8_path.h"
@@ -32,7 +35,13 @@ namespace fs = std::filesystem;
 
 struct Job {
     fs::path input;
-    fs::path output;
+    // The regular file the plan found at `input`; none for what the command
+    // line names that is no regular file (a FIFO), which is read as named.
+    std::optional<detagger::FileIdentity> planned;
+    // The folders below DIR that hold the text, and its name there.
+    std::vector<fs::path> mirror;
+    fs::path leaf;
+    fs::path output;  // DIR/mirror.../leaf, as messages show it
     std::uintmax_t size = 0;
 };
 
@@ -46,10 +55,32 @@ bool isPage(const fs::path& path) {
     return extension == ".htm" || extension == ".html";
 }
 
-fs::path textFor(const fs::path& folder, const fs::path& input) {
+// `path` spelled with the separator that `model` is spelled with, where
+// the system takes two: a path that the user gave with slashes, and the
+// paths made from it, show with slashes alone.
+fs::path spelledAs(const fs::path& path, const fs::path& model) {
+    constexpr auto kSlash = static_cast<fs::path::value_type>('/');
+    const fs::path::string_type& text = model.native();
+    if (text.find(kSlash) != fs::path::string_type::npos &&
+        text.find(fs::path::preferred_separator) == fs::path::string_type::npos) {
+        return fs::path(path.generic_string<fs::path::value_type>());
+    }
+    return path;
+}
+
+bool hasSeparator(const fs::path& path) {
+    const fs::path::string_type& text = path.native();
+    return text.find(static_cast<fs::path::value_type>('/')) != fs::path::string_type::npos ||
+           text.find(fs::path::preferred_separator) != fs::path::string_type::npos;
+}
+
+// `name` in `folder`, spelled as the folder is.
+fs::path joined(const fs::path& folder, const fs::path& name) { return spelledAs(folder / name, folder); }
+
+fs::path textName(const fs::path& input) {
     fs::path name = input.stem();
     name += ".txt";
-    return folder / name;
+    return name;
 }
 
 // A file's identity, so that one file reached by two names or through a
@@ -93,7 +124,8 @@ private:
             return;
         }
         if (file->kind != detagger::FileKind::Folder) {
-            addFile(input, textFor(m_folder, input));
+            addFile(input, file->kind == detagger::FileKind::Regular ? std::optional(file->identity) : std::nullopt,
+                    {});
             return;
         }
         if (!m_options.recursive) {
@@ -106,7 +138,7 @@ private:
         }
         std::string failure;
         if (const std::unique_ptr<detagger::Folder> folder = detagger::Folder::open(name(input), failure)) {
-            walk(*folder, input, m_folder);
+            walk(*folder, input, {});
         } else {
             m_reporter.fail("cannot read the folder " + name(input) + ": " + failure);
         }
@@ -115,7 +147,7 @@ private:
     // Every page below `folder` (shown as `path`), its texts into `mirror`;
     // each folder visited once however links lead back to it. The output
     // folder is never read, should it lie inside the tree.
-    void walk(const detagger::Folder& folder, const fs::path& path, const fs::path& mirror) {
+    void walk(const detagger::Folder& folder, const fs::path& path, const std::vector<fs::path>& mirror) {
         if (!m_visited.insert(folder.identity()).second || folder.identity() == m_output) {
             return;
         }
@@ -130,7 +162,7 @@ private:
                   [](const detagger::FolderEntry& a, const detagger::FolderEntry& b) { return a.name < b.name; });
         std::vector<const detagger::FolderEntry*> folders;
         for (const detagger::FolderEntry& entry : entries) {
-            const fs::path entryPath = path / detagger::filePath(entry.name);
+            const fs::path entryPath = joined(path, detagger::filePath(entry.name));
             if (entry.failure.empty() && entry.kind == detagger::FileKind::Folder) {
                 folders.push_back(&entry);
             } else if (!isPage(entryPath)) {
@@ -139,7 +171,7 @@ private:
                 m_reporter.fail(detagger::ChannelError(name(entryPath), detagger::FileOperation::OpenForReading,
                                                        entry.failure));
             } else if (entry.kind == detagger::FileKind::Regular) {
-                addFile(entryPath, textFor(mirror, entryPath));
+                addFile(entryPath, entry.identity, mirror);
             } else {
                 // Opening a FIFO would wait for a writer, a device could
                 // read forever: only regular files are pages.
@@ -147,17 +179,25 @@ private:
             }
         }
         for (const detagger::FolderEntry* entry : folders) {
-            const fs::path subPath = path / detagger::filePath(entry->name);
+            const fs::path subPath = joined(path, detagger::filePath(entry->name));
             if (const std::unique_ptr<detagger::Folder> sub = folder.openIn(entry->name, failure)) {
-                walk(*sub, subPath, mirror / detagger::filePath(entry->name));
+                std::vector<fs::path> subMirror = mirror;
+                subMirror.push_back(detagger::filePath(entry->name));
+                walk(*sub, subPath, subMirror);
             } else {
                 m_reporter.fail("cannot read the folder " + name(subPath) + ": " + failure);
             }
         }
     }
 
-    void addFile(const fs::path& input, const fs::path& output) {
-        Job job{input, output.lexically_normal()};
+    void addFile(const fs::path& input, std::optional<FileIdentity> planned, std::vector<fs::path> mirror) {
+        Job job{input, planned, std::move(mirror), textName(input), {}, 0};
+        fs::path output = m_folder;
+        for (const fs::path& folder : job.mirror) {
+            output /= folder;
+        }
+        // Spelled as DIR is, or where DIR shows no separator, as the input.
+        job.output = spelledAs((output / job.leaf).lexically_normal(), hasSeparator(m_folder) ? m_folder : input);
         std::error_code error;
         job.size = fs::file_size(input, error);
         m_jobs.push_back(std::move(job));
@@ -172,27 +212,34 @@ private:
 };
 
 // Two inputs for one output, or an output that is an input: each named with
-// the other, before anything is written.
+// the other, before anything is written. Outputs are one when the file
+// system takes their names for one, or when they are one existing file.
 bool checkPlan(const std::vector<Job>& jobs, Reporter& reporter) {
     bool sound = true;
-    std::map<fs::path, const Job*> byOutput;
+    std::map<std::string, const Job*> byName;
+    std::map<FileIdentity, const Job*> byFile;
     std::map<FileIdentity, const Job*> inputs;
     for (const Job& job : jobs) {
-        if (const std::optional<FileIdentity> id = identityOf(job.input)) {
+        if (const std::optional<FileIdentity> id = job.planned ? job.planned : identityOf(job.input)) {
             inputs.emplace(*id, &job);
         }
     }
     for (const Job& job : jobs) {
-        const auto [at, added] = byOutput.emplace(job.output, &job);
-        if (!added) {
-            reporter.fail(name(at->second->input) + " and " + name(job.input) + " would both write " +
-                          name(job.output));
+        const std::optional<FileIdentity> existing = identityOf(job.output);
+        const Job* other = byName.emplace(detagger::nameKey(name(job.output)), &job).first->second;
+        if (existing && other == &job) {
+            other = byFile.emplace(*existing, &job).first->second;
+        }
+        if (other != &job) {
+            reporter.fail(name(other->input) + " and " + name(job.input) + " would both write " + name(job.output));
             sound = false;
         }
-        if (const std::optional<FileIdentity> id = identityOf(job.output)) {
-            if (const auto input = inputs.find(*id); input != inputs.end()) {
-                reporter.fail(name(job.output) + ": the text of " + name(job.input) +
-                              " would replace the input " + name(input->second->input));
+        if (existing) {
+            if (const auto input = inputs.find(*existing); input != inputs.end()) {
+                const Job& replaced = *input->second;
+                reporter.fail(&replaced == &job
+                                  ? name(job.output) + ": the text of this input would replace it"
+                                  : name(job.output) + ": the text of " + name(job.input) + " would replace this input");
                 sound = false;
             }
         }
@@ -202,8 +249,9 @@ bool checkPlan(const std::vector<Job>& jobs, Reporter& reporter) {
 
 class Runner {
 public:
-    Runner(const Options& options, const Plan& plan, const std::vector<Job>& jobs, Reporter& reporter)
-        : m_options(options), m_plan(plan), m_jobs(jobs), m_reporter(reporter) {}
+    Runner(const Options& options, const Plan& plan, const std::vector<Job>& jobs,
+           const detagger::OutputFolder& folder, Reporter& reporter)
+        : m_options(options), m_plan(plan), m_jobs(jobs), m_folder(folder), m_reporter(reporter) {}
 
     void run() {
         const std::size_t threads = std::min<std::size_t>(m_plan.filesAtOnce, m_jobs.size());
@@ -241,15 +289,47 @@ private:
 
     void convert(const Job& job) {
         try {
-            const fs::path folder = job.output.parent_path();
-            if (const std::string failure = detagger::makeFolders(name(folder)); !failure.empty()) {
-                m_reporter.fail("cannot create the folder " + name(folder) + ": " + failure);
+            std::unique_ptr<detagger::OutputFolder> made;
+            if (!enterMirror(job, made)) {
                 return;
             }
-            convertDocument(name(job.input), name(job.output), m_plan.document, m_options, m_reporter);
+            const detagger::OutputFolder& folder = made ? *made : m_folder;
+            const std::string input = name(job.input);
+            const std::string output = name(job.output);
+            const OpenSource openInput = [&] {
+                return job.planned ? detagger::openPlannedFileSource(input, *job.planned)
+                                   : detagger::openFileSource(input);
+            };
+            const OpenSink openOutput = [&] {
+                return detagger::openReplacingFileSinkIn(folder, name(job.leaf), output, m_options.durability);
+            };
+            convertDocument(input, openInput, openOutput, m_plan.document, m_options, m_reporter);
         } catch (const std::bad_alloc&) {
             m_reporter.fail("out of memory converting " + name(job.input));
         }
+    }
+
+    // Makes or enters the job's folders below DIR, a folder at a time from
+    // DIR's own descriptor; a link among them is never followed. A folder
+    // that fails is reported once, however many texts it was to hold.
+    bool enterMirror(const Job& job, std::unique_ptr<detagger::OutputFolder>& made) {
+        const fs::path top = detagger::filePath(m_options.folder);
+        fs::path shown = top;
+        for (const fs::path& component : job.mirror) {
+            shown = joined(shown, component);
+            std::string failure;
+            std::unique_ptr<detagger::OutputFolder> next = (made ? *made : m_folder).makeIn(name(component), failure);
+            if (!next) {
+                const std::lock_guard lock(m_foldersMutex);
+                if (m_failedFolders.insert(shown).second) {
+                    m_reporter.fail("cannot create the folder " + name(spelledAs(shown.lexically_normal(), hasSeparator(top) ? top : job.input)) +
+                                    ": " + failure);
+                }
+                return false;
+            }
+            made = std::move(next);
+        }
+        return true;
     }
 
     // A line of files done and bytes per second, on a terminal only and
@@ -276,12 +356,15 @@ private:
     const Options& m_options;
     const Plan& m_plan;
     const std::vector<Job>& m_jobs;
+    const detagger::OutputFolder& m_folder;
     Reporter& m_reporter;
     std::atomic<std::size_t> m_next{0};
     std::atomic<std::size_t> m_done{0};
     std::atomic<std::uintmax_t> m_bytes{0};
     std::mutex m_mutex;
     std::condition_variable m_finished;
+    std::mutex m_foldersMutex;
+    std::set<fs::path> m_failedFolders;
 };
 
 }  // namespace
@@ -291,12 +374,14 @@ void convertBatch(const Options& options, const Plan& plan, Reporter& reporter) 
     if (!checkPlan(jobs, reporter)) {
         return;
     }
-    if (const std::string failure = detagger::makeFolders(options.folder); !failure.empty()) {
+    std::string failure;
+    const std::unique_ptr<detagger::OutputFolder> folder = detagger::OutputFolder::make(options.folder, failure);
+    if (!folder) {
         reporter.fail("cannot create the folder " + options.folder + ": " + failure);
         return;
     }
     if (!jobs.empty()) {
-        Runner(options, plan, jobs, reporter).run();
+        Runner(options, plan, jobs, *folder, reporter).run();
     }
 }
 

@@ -12,18 +12,22 @@ namespace cli {
 
 void convertDocument(const std::string& input, const std::string& output, const detagger::RunPlan& plan,
                      const Options& options, Reporter& reporter) {
+    const OpenSource openInput = [&] {
+        return input == kStdio ? detagger::standardInputSource() : detagger::openFileSource(input);
+    };
+    const OpenSink openOutput = [&] {
+        return output == kStdio ? detagger::standardOutputSink(options.durability)
+                                : detagger::openReplacingFileSink(output, options.durability);
+    };
+    convertDocument(input, openInput, openOutput, plan, options, reporter);
+}
+
+void convertDocument(const std::string& input, const OpenSource& openInput, const OpenSink& openOutput,
+                     const detagger::RunPlan& plan, const Options& options, Reporter& reporter) {
     detagger::ConversionChannels channels;
     try {
-        if (input == kStdio) {
-            channels.attachInput(detagger::standardInputSource());
-        } else {
-            channels.openInput(input);
-        }
-        if (output == kStdio) {
-            channels.attachOutput(detagger::standardOutputSink(options.durability));
-        } else {
-            channels.attachOutput(detagger::openReplacingFileSink(output, options.durability));
-        }
+        channels.attachInput(openInput());
+        channels.attachOutput(openOutput());
         const detagger::RunReport report = detagger::convertOpenChannels(channels, plan);
         if (options.verbose) {
             const std::string name = input == kStdio ? "standard input" : detagger::quotedName(input);

@@ -2,8 +2,11 @@
 // of detagger-cli take for each of their files.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 
+#include "io/byte_stream.h"
 #include "options.h"
 #include "run_plan.h"
 
@@ -19,5 +22,13 @@ class Reporter;
 // it differ.
 void convertDocument(const std::string& input, const std::string& output, const detagger::RunPlan& plan,
                      const Options& options, Reporter& reporter);
+
+// The same with the input and the output opened by the caller's own
+// means (the batch opens both relative to folders it holds), input first;
+// `input` names the input for --verbose.
+using OpenSource = std::function<std::unique_ptr<detagger::ByteSource>()>;
+using OpenSink = std::function<std::unique_ptr<detagger::ByteSink>()>;
+void convertDocument(const std::string& input, const OpenSource& openInput, const OpenSink& openOutput,
+                     const detagger::RunPlan& plan, const Options& options, Reporter& reporter);
 
 }  // namespace cli

@@ -50,7 +50,7 @@ Outcome ConversionModel::choose(FileRole role, const std::string& path) {
     }
     try {
         if (role == FileRole::Input) {
-            auto source = openFileSource(path);
+            auto source = openFileSourceWithoutWaiting(path);
             m_inputFile = source->identity();
             m_channels.attachInput(std::move(source));
             m_input = path;
@@ -101,8 +101,10 @@ Outcome ConversionModel::convert(const RunPlan& plan) {
     return Outcome::converted(m_input, m_output, report);
 }
 
+// Never waiting for a writer: a FIFO chosen as the input would hold the
+// window until one came.
 void ConversionModel::openInputFile() {
-    auto source = openFileSource(m_input);
+    auto source = openFileSourceWithoutWaiting(m_input);
     m_inputFile = source->identity();
     m_channels.attachInput(std::move(source));
 }

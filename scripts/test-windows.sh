@@ -31,6 +31,7 @@ export WINEPREFIX="$work/prefix" WINEDEBUG=-all LANG=C.UTF-8
 export WINEDLLOVERRIDES="mscoree,mshtml="
 servers=()
 cleanup() {
+  umount "$work/full" 2>/dev/null || true
   wineserver -k 2>/dev/null || true
   [ ${#servers[@]} -eq 0 ] || kill "${servers[@]}" 2>/dev/null || true
   wait 2>/dev/null || true
@@ -135,8 +136,73 @@ expect_refusal "is the same file as the input" wine "$cli" "$work/lines.htm" "$w
 # replace one of the inputs stops the batch, and the input stays as it was.
 mkdir -p "$work/site"
 printf 'not a page' > "$work/site/notes.txt"
-expect_refusal "would replace the input $work/site/notes.txt" wine "$cli" -d "$work/site" "$work/site/notes.txt"
+# Its message names the path once, spelled as it was given.
+expect_refusal "detagger-cli: $work/site/notes.txt: the text of this input would replace it" \
+  wine "$cli" -d "$work/site" "$work/site/notes.txt"
+grep -q '\\' "$work/err.txt" && fail "the refusal mixes separators: $(cat "$work/err.txt")"
 [ "$(cat "$work/site/notes.txt")" = "not a page" ] || fail "the batch replaced its own input"
+
+# Two pages whose texts differ only in letter case would write one file:
+# the batch stops before writing either, as for one name.
+mkdir -p "$work/caseA" "$work/caseB"
+printf 'A' > "$work/caseA/Page.htm"
+printf 'B' > "$work/caseB/page.htm"
+expect_refusal "would both write $work/cased/page.txt" wine "$cli" -d "$work/cased" "$work/caseA/Page.htm" "$work/caseB/page.htm"
+[ -z "$(ls -A "$work/cased" 2>/dev/null)" ] || fail "a text was written although two would have one name"
+
+# The devices NUL and CON are written directly, as /dev/null is on Linux
+# (CON needs a console: script gives the program a terminal).
+printf '<b>x</b>' > "$work/device.htm"
+if (cd "$work" && wine "$OLDPWD/$cli" device.htm NUL 2> "$work/err.txt") && [ ! -e "$work/NUL" ]; then
+  echo "devices: NUL written"
+else
+  fail "NUL as OUTPUT: $(cat "$work/err.txt")"
+fi
+if command -v script >/dev/null; then
+  script -qec "wine $cli $work/device.htm CON; echo status=\$?" /dev/null > "$work/console.txt" 2>&1 || true
+  if grep -q 'status=0' "$work/console.txt" && grep -q 'Converted from HTML to text' "$work/console.txt"; then
+    echo "devices: CON written on the console"
+  else
+    fail "CON as OUTPUT: $(tr -d '\r' < "$work/console.txt" | tail -n 3)"
+  fi
+fi
+
+# Folders whose full path is far past 260 characters are walked, every
+# page found and converted, and nothing of the current folder is taken
+# for theirs.
+deep="$work/deep"
+level=$(printf 'd%.0s' $(seq 60))
+folder=$deep
+mkdir -p "$folder"
+for i in 1 2 3 4 5 6 7 8; do
+  printf '<b>%s</b>' "$i" > "$folder/p$i.htm"
+  folder="$folder/$level$i"
+  mkdir -p "$folder"
+done
+printf '<b>last</b>' > "$folder/last.htm"
+printf 'not here' > "$work/stray.htm"
+if (cd "$work" && wine "$OLDPWD/$cli" -r -d "$work/deep-texts" "$deep" 2> "$work/err.txt") &&
+   [ "$(find "$work/deep-texts" -type f | wc -l)" -eq 9 ] && [ -f "$folder/last.htm" ] &&
+   [ "$(tail -c 4 "$(find "$work/deep-texts" -name last.txt)")" = "last" ]; then
+  echo "long paths: 9 pages below a path of ${#folder} characters converted"
+else
+  fail "long paths: $(find "$work/deep-texts" -type f 2>/dev/null | wc -l) texts; $(cat "$work/err.txt")"
+fi
+
+# A full disk is named as one, in detagger-cli and in the window's model
+# alike: a small file system of its own, where the superuser may mount one.
+full="$work/full"
+mkdir -p "$full"
+if [ "$(id -u)" -eq 0 ] && mount -t tmpfs -o size=64k tmpfs "$full" 2>/dev/null; then
+  head -c 1000000 /dev/zero | tr '\0' x > "$work/big.htm"
+  expect_refusal "cannot write $full/out.txt: No space left on device" wine "$cli" "$work/big.htm" "$full/out.txt"
+  DETAGGER_FULL_FOLDER="$full" wine build-windows/tests/model/model_tests.exe --gtest_filter='*FullDisk*' \
+    > "$work/full.log" 2>&1 && grep -q '^\[       OK \] Model.FullDiskIsReportedAsSuch' "$work/full.log" &&
+    echo "full disk: the window's model says so" || fail "full disk in the window's model: $(tail -n 5 "$work/full.log")"
+  umount "$full"
+else
+  echo "full disk: skipped (mounting a small file system needs the superuser)"
+fi
 
 # The command line as getopt_long reads it from the UTF-8 that wmain makes:
 # bundled options with a folder in another script, and a usage error.

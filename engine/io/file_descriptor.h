@@ -15,6 +15,10 @@ namespace detagger::descriptor {
 int open(const std::string& path, int flags, FileOperation operation);
 // The same without throwing: the descriptor, or minus the error number.
 int tryOpen(const std::string& path, int flags) noexcept;
+// Opens for reading without waiting for anything: a FIFO with no writer
+// (which would hold a plain open until one comes) is opened at once and
+// then reads as it stands. The descriptor, or minus the error number.
+int tryOpenWithoutWaiting(const std::string& path) noexcept;
 // Reads at most `size` bytes; 0 only at the end of the input.
 std::size_t readSome(int fd, char* data, std::size_t size, const std::string& path);
 // Reads at most `size` bytes at `offset`, where the system has such a call

@@ -163,6 +163,22 @@ std::unique_ptr<ByteSource> openFileSource(const std::string& path) {
     return std::make_unique<FileSource>(descriptor::open(path, O_RDONLY, FileOperation::OpenForReading), path, true);
 }
 
+std::unique_ptr<ByteSource> openFileSourceWithoutWaiting(const std::string& path) {
+    const int fd = descriptor::tryOpenWithoutWaiting(path);
+    if (fd < 0) {
+        throwSystemError(path, FileOperation::OpenForReading, -fd);
+    }
+    return std::make_unique<FileSource>(fd, path, true);
+}
+
+std::unique_ptr<ByteSource> openPlannedFileSource(const std::string& path, const FileIdentity& planned) {
+    auto source = openFileSourceWithoutWaiting(path);
+    if (source->identity() != planned) {
+        throw ChannelError(path, FileOperation::OpenForReading, "it was replaced after its folder was read");
+    }
+    return source;
+}
+
 std::unique_ptr<ByteSink> openFileSink(const std::string& path, Durability durability) {
     return std::make_unique<FileSink>(
         descriptor::open(path, O_WRONLY | O_CREAT | O_TRUNC, FileOperation::OpenForWriting), path, true, durability);

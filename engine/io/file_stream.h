@@ -6,6 +6,7 @@
 #include <string>
 
 #include "io/byte_stream.h"
+#include "io/file_identity.h"
 
 namespace detagger {
 
@@ -20,6 +21,14 @@ enum class Durability { Buffered, Synced };
 // error instead of a fault, and a file whose reported size is 0 is read to
 // its real end.
 std::unique_ptr<ByteSource> openFileSource(const std::string& path);
+// The same without waiting for a writer: a FIFO that nothing writes into
+// ends at once instead of holding the caller (a window) until one comes.
+std::unique_ptr<ByteSource> openFileSourceWithoutWaiting(const std::string& path);
+// Opens the regular file `planned` that was found at `path` earlier, by a
+// walk that read its folder, without waiting: whatever is there now that
+// is not that file (another file, a FIFO, a device, a folder, reached
+// through a link put on the path since) is refused, naming `path`.
+std::unique_ptr<ByteSource> openPlannedFileSource(const std::string& path, const FileIdentity& planned);
 // Creates `path`, or truncates it to empty, for writing; throws on failure.
 std::unique_ptr<ByteSink> openFileSink(const std::string& path, Durability durability = Durability::Buffered);
 

@@ -15,8 +15,9 @@ namespace detagger {
 
 struct FolderEntry {
     std::string name;
-    // What the name leads to, links followed.
+    // What the name leads to, links followed, and which file that is.
     FileKind kind = FileKind::Other;
+    FileIdentity identity;
     // For FileKind::Other: "a FIFO", "a device", "a socket".
     const char* what = "";
     // Set when the entry could not be looked at; kind is then meaningless.
@@ -38,9 +39,37 @@ public:
     virtual std::vector<FolderEntry> entries(std::string& failure) const = 0;
 };
 
-// Creates the folder `path` and every missing folder above it (mkdir -p);
-// an empty path is the current folder. Returns the system's reason, or an
-// empty string.
-std::string makeFolders(const std::string& path);
+// A folder that texts are written into, held open: each folder below it is
+// made or entered relative to it, and each text written in it, so that no
+// link found there (planted, or made while a batch runs) takes a text
+// anywhere else.
+class OutputFolder {
+public:
+    // The folder `path` (an empty path is the current folder), made with
+    // every missing folder above it (mkdir -p). Links on the way are
+    // followed: the path is the user's own. Null with the system's reason
+    // in `failure` when it cannot be made or entered.
+    static std::unique_ptr<OutputFolder> make(const std::string& path, std::string& failure);
+    // The folder `name` in this one, made when missing. A link there is
+    // never followed: null, and `failure` is kLinkInOutputFolder.
+    std::unique_ptr<OutputFolder> makeIn(const std::string& name, std::string& failure) const;
+
+    OutputFolder(int fd, std::string path) : m_fd(fd), m_path(std::move(path)) {}
+    ~OutputFolder();
+    OutputFolder(const OutputFolder&) = delete;
+    OutputFolder& operator=(const OutputFolder&) = delete;
+
+    // The folder's descriptor, where the system opens folders (-1 elsewhere).
+    int descriptor() const noexcept { return m_fd; }
+    // The folder's path as the system takes it, where it does not.
+    const std::string& folderPath() const noexcept { return m_path; }
+
+private:
+    int m_fd;
+    std::string m_path;
+};
+
+// Why no folder is made or entered, and no text written, where a link is.
+inline constexpr const char* kLinkInOutputFolder = "a symbolic link is there, which texts never go through";
 
 }  // namespace detagger

@@ -5,6 +5,10 @@
 
 #include <string>
 
+namespace detagger {
+class OutputFolder;
+}
+
 namespace detagger::output {
 
 struct Target {
@@ -24,6 +28,9 @@ struct Target {
 // what opening it for writing would refuse. Throws ChannelError naming
 // `path`.
 Target open(const std::string& path);
+// The same for the text `leaf` in `folder`, shown as `path`: a link at
+// `leaf` is refused (kLinkInOutputFolder), never followed.
+Target openIn(const OutputFolder& folder, const std::string& leaf, const std::string& path);
 // Closes what `target` holds open, except its direct descriptor.
 void release(Target& target) noexcept;
 
@@ -34,7 +41,8 @@ std::string temporaryName(const Target& target, const std::string& leaf);
 // through a link: its descriptor, or minus the error number.
 int createTemporary(const Target& target, const std::string& name) noexcept;
 // Gives the complete temporary file what the file it replaces says about
-// itself, as far as the system lets this user give it.
+// itself, as far as the system lets this user give it; for a new OUTPUT,
+// what any file newly made in its folder would take (the umask's mode).
 void adoptAttributes(const Target& target, int fd) noexcept;
 // Puts the temporary file in the target's place; throws ChannelError
 // naming `path`.

@@ -200,8 +200,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ByteSink> openReplacingFileSink(const std::string& path, Durability durability) {
-    output::Target target = output::open(path);
+namespace {
+
+std::unique_ptr<ByteSink> replacingSink(output::Target target, const std::string& path, Durability durability) {
     if (target.direct >= 0) {
         return descriptorSink(target.direct, path, durability);
     }
@@ -215,6 +216,17 @@ std::unique_ptr<ByteSink> openReplacingFileSink(const std::string& path, Durabil
                          -failure);
     }
     return sink;
+}
+
+}  // namespace
+
+std::unique_ptr<ByteSink> openReplacingFileSink(const std::string& path, Durability durability) {
+    return replacingSink(output::open(path), path, durability);
+}
+
+std::unique_ptr<ByteSink> openReplacingFileSinkIn(const OutputFolder& folder, const std::string& leaf,
+                                                  const std::string& path, Durability durability) {
+    return replacingSink(output::openIn(folder, leaf, path), path, durability);
 }
 
 void removeUnfinishedFiles() noexcept {

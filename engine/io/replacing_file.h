@@ -24,6 +24,15 @@ namespace detagger {
 std::unique_ptr<ByteSink> openReplacingFileSink(const std::string& path,
                                                 Durability durability = Durability::Buffered);
 
+class OutputFolder;
+
+// The same for the text `leaf` in `folder`, whatever has become of the
+// folder's path, shown as `path`. A link at `leaf` is refused, never
+// followed: texts go into that folder and nowhere else.
+std::unique_ptr<ByteSink> openReplacingFileSinkIn(const OutputFolder& folder, const std::string& leaf,
+                                                  const std::string& path,
+                                                  Durability durability = Durability::Buffered);
+
 // Removes every temporary file of a sink that is still open, and from then
 // on lets no sink create one. For a signal handler that ends the process:
 // it only works on fixed slots, calls unlink and waits a moment at most

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli_fixture.h"
+#include "other_user.h"
 
 #include <chrono>
 #include <csignal>
@@ -110,7 +111,7 @@ const BatchCase kBatchCases[] = {
     {"TwoInputsForOneOutputStopTheBatch", "-d out one.htm site/a.htm site/sub/../a.htm", 1, {},
      {"site/a.htm and site/sub/../a.htm would both write out/a.txt"}},
     {"OutputThatIsAnInputStopsTheBatch", "-d site site/notes.txt one.htm", 1, {},
-     {"site/notes.txt: the text of site/notes.txt would replace the input site/notes.txt"}},
+     {"site/notes.txt: the text of this input would replace it\n"}},
     {"InputThatIsTheOutputFolder", "-r -d site site one.htm", 1, {}, {"site: is the output folder site"}},
     {"FolderThatCannotBeCreated", "-d noext/out one.htm", 1, {}, {"cannot create the folder noext/out: Not a directory"}},
 };
@@ -150,6 +151,102 @@ TEST_F(Batch, LinkedSubfoldersAreMirroredUnderTheirNames) {
                                                       "sub/B.txt=b&", "sub/deeper/c.page.txt=c"}));
     EXPECT_EQ(readFile(path("elsewhere/ext.txt")), "keep");
     EXPECT_EQ(entries("faraway"), std::vector<std::string>{"far.htm"});
+}
+
+// A text that would replace another input names each path once.
+TEST_F(Batch, TextThatWouldReplaceAnotherInputNamesEachPathOnce) {
+    writeFile("page.htm", "<b>page</b>");
+    writeFile("page.txt", "earlier");
+    const std::string command = "cd " + m_root.string() + " && " + DETAGGER_CLI + " -d . page.htm page.txt 2>err.txt";
+    const int raw = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << raw;
+    EXPECT_EQ(readFile(path("err.txt")), "detagger-cli: page.txt: the text of page.htm would replace this input\n"
+                                         "detagger-cli: page.htm and page.txt would both write page.txt\n"
+                                         "detagger-cli: page.txt: the text of this input would replace it\n");
+    EXPECT_EQ(readFile(path("page.txt")), "earlier");
+}
+
+// The folders below DIR are made or entered by descriptor, never through a
+// link found there, and each text is written in its folder without
+// following a link at its name: a link planted in a shared, sticky DIR
+// (by another user where the tests run as the superuser) leads nowhere,
+// whatever protected_symlinks says. Each such link is reported once; the
+// other pages are converted.
+TEST_F(Batch, LinksInsideDirAreNeverWrittenThrough) {
+    const Runner runner = unprivilegedRunner();
+    fs::create_directory(m_root / "drop");
+    fs::permissions(m_root / "drop", fs::perms::all | fs::perms::sticky_bit);
+    fs::create_directory(m_root / "victim");
+    writeFile("victim/B.txt", "keep");
+    writeFile("victim/one.txt", "keep");
+    fs::create_directory_symlink(m_root / "victim", m_root / "drop/sub");
+    fs::create_symlink(m_root / "victim/one.txt", m_root / "drop/one.txt");
+    if (runner.otherThanTests) {
+        // The victim's files are the runner's own: only the links stop it.
+        for (const char* name : {"victim", "victim/B.txt", "victim/one.txt"}) {
+            ASSERT_EQ(::chown(path(name).c_str(), runner.uid, runner.gid), 0);
+        }
+        for (const char* name : {"drop/sub", "drop/one.txt"}) {
+            ASSERT_EQ(::lchown(path(name).c_str(), 12345, 12345), 0);
+        }
+    }
+    const std::string command = runner.prefix + DETAGGER_CLI + " -r -d " + path("drop") + " " + path("site") + " " +
+                                path("one.htm") + " 2>" + path("err.txt");
+    const int raw = std::system(command.c_str());
+    const std::string err = readFile(path("err.txt"));
+    fs::remove(path("err.txt"));
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << raw << ": " << err;
+    EXPECT_EQ(err, "detagger-cli: cannot create the folder " + path("drop/sub") +
+                       ": a symbolic link is there, which texts never go through\n"
+                       "detagger-cli: cannot open " + path("drop/one.txt") +
+                       " for writing: a symbolic link is there, which texts never go through\n");
+    EXPECT_EQ(entries("victim"), (std::vector<std::string>{"B.txt", "one.txt"}));
+    EXPECT_EQ(readFile(path("victim/B.txt")), "keep");
+    EXPECT_EQ(readFile(path("victim/one.txt")), "keep");
+    EXPECT_TRUE(fs::is_symlink(m_root / "drop/sub") && fs::is_symlink(m_root / "drop/one.txt")) << "links kept";
+    fs::remove(m_root / "drop/sub");
+    fs::remove(m_root / "drop/one.txt");
+    EXPECT_EQ(texts("drop"), std::vector<std::string>{"a.txt=a"});
+}
+
+// A page that changes between the plan and its turn is opened without
+// following its path anywhere new and without waiting: a page replaced by
+// a FIFO, and a subfolder replaced by a link to other pages, are reported
+// and skipped while the batch waits on its first input, a FIFO named on
+// the command line (which is read, as named).
+TEST_F(Batch, PagesChangedAfterThePlanAreReportedNotFollowed) {
+    fs::create_directory(m_root / "elsewhere");
+    writeFile("elsewhere/B.HTML", "<b>elsewhere</b>");
+    const std::string feed = path("feed.htm");
+    ASSERT_EQ(::mkfifo(feed.c_str(), 0644), 0);
+    const std::string command = "timeout 20 " + std::string(DETAGGER_CLI) + " --threads 1 -r -d " + path("out") +
+                                " " + feed + " " + path("site") + " 2>" + path("err.txt");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        std::_Exit(127);
+    }
+    // The batch opens its first input once every page is planned.
+    const int writer = ::open(feed.c_str(), O_WRONLY);
+    ASSERT_GE(writer, 0);
+    fs::remove(m_root / "site/a.htm");
+    ASSERT_EQ(::mkfifo(path("site/a.htm").c_str(), 0644), 0);
+    fs::rename(m_root / "site/sub", m_root / "site/sub.old");
+    fs::create_directory_symlink("../elsewhere", m_root / "site/sub");
+    ASSERT_EQ(::write(writer, "<p>fed</p>", 10), 10);
+    ::close(writer);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    const std::string err = readFile(path("err.txt"));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << ": " << err;
+    EXPECT_EQ(err, "detagger-cli: cannot open " + path("site/a.htm") +
+                       " for reading: it was replaced after its folder was read\n"
+                       "detagger-cli: cannot open " + path("site/sub/B.HTML") +
+                       " for reading: it was replaced after its folder was read\n"
+                       "detagger-cli: cannot open " + path("site/sub/deeper/c.page.html") +
+                       " for reading: No such file or directory\n");
+    EXPECT_EQ(texts("out"), std::vector<std::string>{"feed.txt=fed"});
 }
 
 // A FIFO, a socket or a device with a page's name is reported and passed

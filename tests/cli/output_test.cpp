@@ -189,17 +189,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, OutputRefusals, ::testing::ValuesIn(kRefusals),
                          [](const ::testing::TestParamInfo<RefusalCase>& row) { return std::string(row.param.name); });
 
 // The temporary text is the runner's alone from the moment it exists, even
-// where OUTPUT is readable by all: its mode is looked at while the run
-// waits for more input.
-TEST_F(Output, TemporaryFileIsItsOwnersAloneFromItsCreation) {
-    const std::string out = writeFile("out.txt", "earlier");
-    own("out.txt");
-    fs::permissions(out, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                             fs::perms::others_read);
+// where OUTPUT is readable by all or, new, will be once complete: its mode
+// is looked at while the run waits for more input.
+class TemporaryFiles : public Output, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TemporaryFiles, AreTheirOwnersAloneFromTheirCreation) {
+    const bool replacing = GetParam();
+    const std::string out = replacing ? writeFile("out.txt", "earlier") : path("out.txt");
+    if (replacing) {
+        own("out.txt");
+        fs::permissions(out, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                 fs::perms::others_read);
+    }
     fs::permissions(m_root, fs::perms::all);  // the runner may add files here
     const std::string fifo = path("in.fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-    const std::string command = m_runner.prefix + DETAGGER_CLI + " " + fifo + " " + out + " 2>/dev/null";
+    const std::string command =
+        "umask 022; " + m_runner.prefix + DETAGGER_CLI + " " + fifo + " " + out + " 2>/dev/null";
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -243,8 +249,12 @@ TEST_F(Output, TemporaryFileIsItsOwnersAloneFromItsCreation) {
     ::waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     ASSERT_EQ(::lstat(out.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0644u) << "the complete text takes OUTPUT's mode";
+    EXPECT_EQ(info.st_mode & 07777, 0644u) << "the complete text takes OUTPUT's mode, or a new file's";
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, TemporaryFiles, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& row) {
+    return std::string(row.param ? "ReplacingAFile" : "MakingANewFile");
+});
 
 std::optional<std::string> attribute(const std::string& file, const char* name) {
     std::vector<char> value(4096);
@@ -254,6 +264,114 @@ std::optional<std::string> attribute(const std::string& file, const char* name) 
     }
     return std::string(value.data(), static_cast<std::size_t>(n));
 }
+
+// A new OUTPUT, once complete, takes the mode every new file takes here:
+// 0666 less the umask, as cp and ">" give it. The same by each road that
+// writes a file: INPUT OUTPUT, standard input into a file, and -d DIR.
+struct NewFileCase {
+    const char* name;
+    const char* umask;
+    const char* arguments;  // {page} and {out} (a folder the runner owns) are filled in
+    const char* text;       // where the text goes, below {out}
+    mode_t mode;
+};
+
+void PrintTo(const NewFileCase& c, std::ostream* os) { *os << c.name; }
+
+const NewFileCase kNewFiles[] = {
+    {"FileUnderUmask022", "022", "{page} {out}/new.txt", "new.txt", 0644},
+    {"FileUnderUmask077", "077", "{page} {out}/new.txt", "new.txt", 0600},
+    {"StandardInputUnderUmask027", "027", "- {out}/new.txt <{page}", "new.txt", 0640},
+    {"BatchUnderUmask002", "002", "-d {out}/texts {page}", "texts/page.txt", 0664},
+};
+
+class NewFiles : public Output, public ::testing::WithParamInterface<NewFileCase> {};
+
+TEST_P(NewFiles, TakeTheModeTheUmaskGives) {
+    const NewFileCase& c = GetParam();
+    fs::create_directory(path("mine"));
+    own("mine");
+    std::string arguments = c.arguments;
+    for (const auto& [key, value] :
+         {std::pair<std::string, std::string>{"{page}", m_page}, {"{out}", path("mine")}}) {
+        for (std::size_t at = arguments.find(key); at != std::string::npos; at = arguments.find(key)) {
+            arguments.replace(at, key.size(), value);
+        }
+    }
+    const std::string err = path("err.txt");
+    const std::string command =
+        "umask " + std::string(c.umask) + "; " + m_runner.prefix + DETAGGER_CLI + " " + arguments + " 2>" + err;
+    const int raw = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << readFile(err);
+    struct stat info {};
+    ASSERT_EQ(::stat(path("mine/" + std::string(c.text)).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, c.mode) << std::oct << (info.st_mode & 07777);
+    EXPECT_EQ(info.st_uid, m_runner.uid);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NewFiles, ::testing::ValuesIn(kNewFiles),
+                         [](const ::testing::TestParamInfo<NewFileCase>& row) { return std::string(row.param.name); });
+
+// In a folder with a default ACL the umask does not count: the new text
+// takes what a file the shell creates there takes, ACL included.
+TEST_F(Output, NewFileInAFolderWithADefaultAclTakesWhatTheShellGives) {
+    fs::create_directory(path("shared"));
+    own("shared");
+    const std::string folder = path("shared");
+    const std::string setup = "setfacl -d -m u:" + std::to_string(kPlanter) + ":rw,g::r,o::- " + folder + " 2>/dev/null";
+    if (std::system(setup.c_str()) != 0) {
+        GTEST_SKIP() << "no setfacl (Debian's acl) or no ACLs on this file system";
+    }
+    const std::string shell = "umask 077; " + m_runner.prefix + "sh -c ': > " + folder + "/by-shell.txt'";
+    ASSERT_EQ(std::system(shell.c_str()), 0);
+    const CliRun r = runAsRunner(folder + "/by-cli.txt", "umask 077; ");
+    EXPECT_EQ(r.status, 0) << r.err;
+    struct stat byShell {};
+    struct stat byCli {};
+    ASSERT_EQ(::stat((folder + "/by-shell.txt").c_str(), &byShell), 0);
+    ASSERT_EQ(::stat((folder + "/by-cli.txt").c_str(), &byCli), 0);
+    EXPECT_EQ(byCli.st_mode & 07777, byShell.st_mode & 07777);
+    EXPECT_EQ(attribute(folder + "/by-cli.txt", "system.posix_acl_access"),
+              attribute(folder + "/by-shell.txt", "system.posix_acl_access"));
+    EXPECT_NE(byShell.st_mode & 07777, 0600u) << "the case shows nothing: the ACL gave what the umask gives";
+}
+
+// OUTPUT spelled with a trailing slash names a folder: refused with the
+// system's reason before anything is converted, as cp and the shell refuse
+// it, and no file is made under the name without the slash.
+struct SlashCase {
+    const char* name;
+    const char* output;  // relative to the test folder
+    const char* reason;
+};
+
+void PrintTo(const SlashCase& c, std::ostream* os) { *os << c.name; }
+
+const SlashCase kSlashes[] = {
+    {"NothingThere", "nonexist/", "Not a directory"},
+    {"NothingThereTwoSlashes", "nonexist//", "Not a directory"},
+    {"AFile", "file.txt/", "Not a directory"},
+    {"AFolder", "folder/", "Is a directory"},
+};
+
+class TrailingSlashes : public Output, public ::testing::WithParamInterface<SlashCase> {};
+
+TEST_P(TrailingSlashes, AreRefusedBeforeConverting) {
+    const SlashCase& c = GetParam();
+    writeFile("file.txt", "earlier");
+    fs::create_directory(path("folder"));
+    const std::vector<std::string> before = entries();
+    const CliRun r = run(m_page + " " + path(c.output));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "detagger-cli: cannot open " + path(c.output) + " for writing: " + c.reason + "\n");
+    EXPECT_EQ(entries(), before);
+    EXPECT_EQ(entries("folder"), std::vector<std::string>{});
+    EXPECT_EQ(readFile(path("file.txt")), "earlier");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TrailingSlashes, ::testing::ValuesIn(kSlashes),
+                         [](const ::testing::TestParamInfo<SlashCase>& row) { return std::string(row.param.name); });
+
 
 // An ACL that lets one more user read a 0600 file, and an attribute of the
 // user's own: the replaced file keeps both, and its mode means what the

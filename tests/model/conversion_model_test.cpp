@@ -9,8 +9,14 @@
 #include <thread>
 #include <vector>
 
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <future>
+
 #ifndef _WIN32
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -18,9 +24,6 @@
 #include "conversion_model.h"
 #include "convert_in_memory.h"
 #include "posix_only.h"
-#ifndef _WIN32
-#include "fifo_writer.h"
-#endif
 #include "temp_folder.h"
 
 namespace detagger::testing {
@@ -62,6 +65,22 @@ TEST_F(Model, ChoosingTheOutputEmptiesItAtOnce) {
     const std::string out = writeFile("out.txt", "earlier conversion");
     EXPECT_EQ(model.choose(FileRole::Output, out).kind, Kind::Chosen);
     EXPECT_EQ(fs::file_size(out), 0u);
+}
+
+// The output is made when it is chosen, as any program makes a file: a new
+// one takes 0666 less the umask.
+TEST_F(Model, NewOutputTakesTheModeTheUmaskGives) {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs a umask";
+#else
+    const mode_t earlier = ::umask(027);
+    const Outcome chosen = model.choose(FileRole::Output, path("new.txt"));
+    ::umask(earlier);
+    ASSERT_EQ(chosen.kind, Kind::Chosen);
+    struct stat info {};
+    ASSERT_EQ(::stat(path("new.txt").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+#endif
 }
 
 TEST_F(Model, ChecksComeBeforeAnythingIsWritten) {
@@ -263,12 +282,11 @@ TEST_F(Model, OutputRemovedDuringTheRunIsNoSuccess) {
     const std::string fifo = path("in.fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string out = path("out.txt");
+    // The writer's end is open before the input is chosen: the choice
+    // waits for no writer, and one that came later could find the run over.
+    const int feed = ::open(fifo.c_str(), O_RDWR);
+    ASSERT_GE(feed, 0);
     std::thread writer([&] {
-        const int feed = openFifoWriter(fifo);
-        if (feed < 0) {
-            ADD_FAILURE() << "the model never opened " << fifo;
-            return;
-        }
         const std::string part(256 * 1024, 'x');
         EXPECT_EQ(::write(feed, part.data(), part.size()), static_cast<ssize_t>(part.size()));
         fs::remove(out);
@@ -308,6 +326,81 @@ TEST_F(ModelOutput, EveryOutputARunWritesIsSynchronised) {
     ASSERT_EQ(opened.size(), 2u) << "the choice and the second run's re-opening";
     for (const Durability durability : opened) {
         EXPECT_EQ(durability, Durability::Synced);
+    }
+}
+
+#ifndef _WIN32
+// Waits up to ten seconds for `call`; past that, `unblock` lets it end and
+// the test fails: the window would have frozen.
+template <typename Call>
+Outcome withinTenSeconds(Call call, const std::string& fifo, const char* what) {
+    std::future<Outcome> pending = std::async(std::launch::async, call);
+    if (pending.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        ADD_FAILURE() << what << " waited for a program to write into the FIFO";
+        ::close(::open(fifo.c_str(), O_WRONLY));
+    }
+    return pending.get();
+}
+#endif
+
+// A FIFO chosen as the input after a completed run: neither the choice nor
+// Convert waits for a writer (the window would freeze until one came). With
+// nothing written into it, it reads as empty; what is written is converted.
+TEST_F(Model, FifoAsTheInputNeverWaitsForAWriter) {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs FIFOs";
+#else
+    const std::string out = path("out.txt");
+    ASSERT_EQ(model.choose(FileRole::Input, writeFile("in.htm", kPage)).kind, Kind::Chosen);
+    ASSERT_EQ(model.choose(FileRole::Output, out).kind, Kind::Chosen);
+    ASSERT_EQ(model.convert(programPlan(true)).kind, Kind::Converted);
+    const std::string fifo = path("in.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+
+    const Outcome chosen = withinTenSeconds([&] { return model.choose(FileRole::Input, fifo); }, fifo, "choosing");
+    EXPECT_EQ(chosen.kind, Kind::Chosen);
+    const Outcome empty = withinTenSeconds([&] { return model.convert(programPlan(true)); }, fifo, "Convert");
+    EXPECT_EQ(empty.kind, Kind::Converted);
+    EXPECT_EQ(readFile(out), kHeader);
+
+    // A writer with the page in the pipe: the run reads it, and ends when
+    // the writer closes, once the run has taken everything.
+    const int feed = ::open(fifo.c_str(), O_RDWR);
+    ASSERT_GE(feed, 0);
+    ASSERT_EQ(::write(feed, kPage, std::strlen(kPage)), static_cast<ssize_t>(std::strlen(kPage)));
+    std::future<Outcome> run = std::async(std::launch::async, [&] { return model.convert(programPlan(true)); });
+    int waiting = 1;
+    for (int i = 0; i < 10000 && waiting > 0; ++i) {
+        ASSERT_EQ(::ioctl(feed, FIONREAD, &waiting), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ::close(feed);
+    ASSERT_EQ(run.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(run.get().kind, Kind::Converted);
+    EXPECT_EQ(readFile(out), kHeader + kBody);
+#endif
+}
+
+// The window words a full disk as one: "No space left on device", never
+// the runtime's "Invalid argument". DETAGGER_FULL_FOLDER names a folder on
+// a small file system that the document fills (the Windows test mounts
+// one); /dev/full stands in for it where there is one.
+TEST_F(Model, FullDiskIsReportedAsSuch) {
+    const char* folder = std::getenv("DETAGGER_FULL_FOLDER");
+    std::string out = folder != nullptr ? std::string(folder) + "/out.txt" : "/dev/full";
+    if (folder == nullptr && !fs::exists("/dev/full")) {
+        GTEST_SKIP() << "no full device here: set DETAGGER_FULL_FOLDER to a folder on a small file system";
+    }
+    ASSERT_EQ(model.choose(FileRole::Input, writeFile("in.htm", std::string(std::size_t{4} << 20, 'x'))).kind,
+              Kind::Chosen);
+    ASSERT_EQ(model.choose(FileRole::Output, out).kind, Kind::Chosen);
+    const Outcome failed = model.convert(programPlan(true));
+    ASSERT_EQ(failed.kind, Kind::Failed);
+    ASSERT_TRUE(failed.error.has_value());
+    EXPECT_EQ(failed.error->path(), out);
+    EXPECT_EQ(failed.error->reason(), "No space left on device");
+    if (folder != nullptr) {
+        fs::remove(out);
     }
 }
 

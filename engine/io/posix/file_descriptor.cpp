@@ -46,6 +46,20 @@ int tryOpen(const std::string& path, int flags) noexcept {
     return fd >= 0 ? fd : -error;
 }
 
+// O_NONBLOCK only for the open: reads then wait for their bytes as usual.
+int tryOpenWithoutWaiting(const std::string& path) noexcept {
+    const int fd = tryOpen(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    if (fd >= 0) {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) {
+            const int error = errno;
+            ::close(fd);
+            return -error;
+        }
+    }
+    return fd;
+}
+
 long long systemRead(int fd, char* data, std::size_t size) noexcept { return ::read(fd, data, ioSize(size)); }
 
 long long systemWrite(int fd, const char* data, std::size_t size) noexcept { return ::write(fd, data, ioSize(size)); }

@@ -1,5 +1,6 @@
 // Folders by descriptor: openat, fdopendir and fstatat relative to the
-// folder opened, mkdirat a folder at a time.
+// folder opened; folders for texts made by mkdirat and entered by openat
+// with O_NOFOLLOW, a folder at a time.
 #include "io/folder.h"
 
 #include <cerrno>
@@ -77,8 +78,10 @@ public:
                 item.failure = reason(errno);
             } else if (S_ISREG(info.st_mode)) {
                 item.kind = FileKind::Regular;
+                item.identity = posix::identified(info).identity;
             } else if (S_ISDIR(info.st_mode)) {
                 item.kind = FileKind::Folder;
+                item.identity = posix::identified(info).identity;
             } else {
                 item.what = S_ISFIFO(info.st_mode) ? "a FIFO" : S_ISSOCK(info.st_mode) ? "a socket" : "a device";
             }
@@ -99,10 +102,26 @@ std::unique_ptr<Folder> Folder::open(const std::string& path, std::string& failu
     return PosixFolder::openAt(AT_FDCWD, path.empty() ? "." : path.c_str(), failure);
 }
 
-std::string makeFolders(const std::string& path) {
-    int current = ::open(!path.empty() && path[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+namespace {
+
+int openFolderAt(int at, const char* name, int flags) noexcept {
+    for (;;) {
+        const int fd = ::openat(at, name, O_PATH | O_DIRECTORY | O_CLOEXEC | flags);
+        if (fd >= 0 || errno != EINTR) {
+            return fd;
+        }
+    }
+}
+
+}  // namespace
+
+// A folder at a time from the root or the current folder, so that no step
+// meets the limit on a path's length.
+std::unique_ptr<OutputFolder> OutputFolder::make(const std::string& path, std::string& failure) {
+    int current = openFolderAt(AT_FDCWD, !path.empty() && path[0] == '/' ? "/" : ".", 0);
     if (current < 0) {
-        return reason(errno);
+        failure = reason(errno);
+        return nullptr;
     }
     std::size_t start = 0;
     while (start < path.size()) {
@@ -111,22 +130,45 @@ std::string makeFolders(const std::string& path) {
         if (end > start) {
             const std::string component = path.substr(start, end - start);
             if (::mkdirat(current, component.c_str(), 0777) != 0 && errno != EEXIST) {
-                const int error = errno;
+                failure = reason(errno);
                 ::close(current);
-                return reason(error);
+                return nullptr;
             }
-            const int next = ::openat(current, component.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            const int next = openFolderAt(current, component.c_str(), 0);
             const int error = errno;
             ::close(current);
             if (next < 0) {
-                return reason(error);
+                failure = reason(error);
+                return nullptr;
             }
             current = next;
         }
         start = end + 1;
     }
-    ::close(current);
-    return {};
+    return std::make_unique<OutputFolder>(current, path);
+}
+
+std::unique_ptr<OutputFolder> OutputFolder::makeIn(const std::string& name, std::string& failure) const {
+    // A name there already (a folder, a link, a file) is looked at below.
+    if (::mkdirat(m_fd, name.c_str(), 0777) != 0 && errno != EEXIST) {
+        failure = reason(errno);
+        return nullptr;
+    }
+    const int fd = openFolderAt(m_fd, name.c_str(), O_NOFOLLOW);
+    if (fd < 0) {
+        const int error = errno;
+        struct stat info {};
+        const bool link = ::fstatat(m_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode);
+        failure = link ? kLinkInOutputFolder : reason(error);
+        return nullptr;
+    }
+    return std::make_unique<OutputFolder>(fd, std::string());
+}
+
+OutputFolder::~OutputFolder() {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+    }
 }
 
 }  // namespace detagger

@@ -17,6 +17,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
@@ -28,12 +29,21 @@
 
 #include "io/channel_error.h"
 #include "io/file_descriptor.h"
+#include "io/folder.h"
 #include "io/posix/folder_path.h"
 #include "io/posix/stat_identity.h"
 
 namespace detagger::output {
 
 namespace {
+
+// Read once before main, while one thread runs: where the kernel does not
+// report the umask, it is this program's own, which it never changes.
+const mode_t g_umaskAtStart = [] {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}();
 
 // The file `name` in `folder` itself (a link there is not followed) is the
 // file `fd` is open on.
@@ -162,6 +172,11 @@ Target open(const std::string& path) {
     if (fd != -ENOENT) {
         throwSystemError(path, FileOperation::OpenForWriting, -fd);
     }
+    // A name that ends in a slash can only be a folder, and none is there:
+    // no file may be made under the name without it (cp's reason).
+    if (!path.empty() && path.back() == '/') {
+        throwSystemError(path, FileOperation::OpenForWriting, ENOTDIR);
+    }
     // No file there yet. A dangling link the kernel let us follow gets its
     // file where it points, as opening it with O_CREAT would make it.
     struct stat link {};
@@ -172,6 +187,55 @@ Target open(const std::string& path) {
         throwSystemError(path, FileOperation::OpenForWriting, -folder);
     }
     target.folder = folder;
+    return target;
+}
+
+Target openIn(const OutputFolder& folder, const std::string& leaf, const std::string& path) {
+    Target target;
+    target.path = path;
+    int fd;
+    do {
+        fd = ::openat(folder.descriptor(), leaf.c_str(), O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    const int error = errno;
+    if (fd < 0 && error == ELOOP) {
+        struct stat link {};
+        if (::fstatat(folder.descriptor(), leaf.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode)) {
+            throw ChannelError(path, FileOperation::OpenForWriting, kLinkInOutputFolder);
+        }
+    }
+    if (fd < 0 && error != ENOENT) {
+        throwSystemError(path, FileOperation::OpenForWriting, error);
+    }
+    struct stat file {};
+    if (fd >= 0 && ::fstat(fd, &file) != 0) {
+        const int failure = errno;
+        ::close(fd);
+        throwSystemError(path, FileOperation::OpenForWriting, failure);
+    }
+    if (fd >= 0 && !S_ISREG(file.st_mode)) {
+        target.direct = fd;
+        return target;
+    }
+    target.folder = ::fcntl(folder.descriptor(), F_DUPFD_CLOEXEC, 0);
+    if (target.folder < 0) {
+        const int failure = errno;
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        throwSystemError(path, FileOperation::OpenForWriting, failure);
+    }
+    target.leaf = leaf;
+    if (fd < 0) {
+        return target;
+    }
+    target.exists = true;
+    if (isMountPoint(fd, target.folder)) {
+        release(target);
+        target.direct = writeDirectly(fd, file, path);
+        return target;
+    }
+    target.existing = fd;
     return target;
 }
 
@@ -198,37 +262,64 @@ int createTemporary(const Target& target, const std::string& name) noexcept {
     }
 }
 
-// The owner and group first (changing them clears the set-id bits), then
-// the mode, then the extended attributes: the access ACL among them sets
-// the mode's group bits to its mask again, so the file means what the old
-// one meant. Only the superuser may give a file away, and some attributes
-// only it may set; for anyone else what cannot be kept is no loss.
-void adoptAttributes(const Target& target, int fd) noexcept {
-    struct stat file {};
-    if (target.existing < 0 || ::fstat(target.existing, &file) != 0) {
-        return;
+namespace {
+
+// The umask as the kernel reports it, read without changing it: umask(2)
+// can only be read by setting it, which would give the files and folders
+// that other threads create meanwhile the wrong mode.
+mode_t currentUmask() noexcept {
+    const int status = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (status >= 0) {
+        char text[4096];
+        const ssize_t n = ::read(status, text, sizeof text - 1);
+        ::close(status);
+        if (n > 0) {
+            text[n] = '\0';
+            if (const char* line = std::strstr(text, "\nUmask:")) {
+                return static_cast<mode_t>(std::strtoul(line + 7, nullptr, 8) & 0777);
+            }
+        }
     }
-    if (::fchown(fd, file.st_uid, file.st_gid) != 0) {
-        (void)::fchown(fd, static_cast<uid_t>(-1), file.st_gid);
+    return g_umaskAtStart;
+}
+
+// A file made without a name in `folder` (O_TMPFILE), as any program makes a
+// new file there: what the kernel gives it (the umask's mode, or the
+// folder's default ACL, which overrides the umask) is what a new OUTPUT
+// takes. -1 where the file system makes no such file.
+int newFileProbe(int folder) noexcept {
+#if defined(O_TMPFILE)
+    for (;;) {
+        const int fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EINTR) {
+            return fd;
+        }
     }
-    (void)::fchmod(fd, file.st_mode & 07777);
+#else
+    static_cast<void>(folder);
+    return -1;
+#endif
+}
+
+// Gives `fd` the extended attributes of `from` (its ACLs among them).
+void copyAttributes(int from, int fd) noexcept {
     try {
-        const ssize_t size = ::flistxattr(target.existing, nullptr, 0);
+        const ssize_t size = ::flistxattr(from, nullptr, 0);
         if (size <= 0) {
             return;
         }
         std::vector<char> names(static_cast<std::size_t>(size));
-        const ssize_t listed = ::flistxattr(target.existing, names.data(), names.size());
+        const ssize_t listed = ::flistxattr(from, names.data(), names.size());
         std::vector<char> value;
         const std::size_t end = listed > 0 ? static_cast<std::size_t>(listed) : 0;
         for (std::size_t at = 0; at < end; at += std::strlen(&names[at]) + 1) {
             const char* name = &names[at];
-            const ssize_t length = ::fgetxattr(target.existing, name, nullptr, 0);
+            const ssize_t length = ::fgetxattr(from, name, nullptr, 0);
             if (length < 0) {
                 continue;
             }
             value.resize(static_cast<std::size_t>(length));
-            const ssize_t got = ::fgetxattr(target.existing, name, value.data(), value.size());
+            const ssize_t got = ::fgetxattr(from, name, value.data(), value.size());
             if (got >= 0) {
                 (void)::fsetxattr(fd, name, value.data(), static_cast<std::size_t>(got), 0);
             }
@@ -236,6 +327,45 @@ void adoptAttributes(const Target& target, int fd) noexcept {
     } catch (...) {
         // Out of memory for the names: the attributes stay behind, the text does not.
     }
+}
+
+// A new OUTPUT: the temporary file was made its owner's alone, and now
+// takes what a file newly created in its folder takes.
+void adoptNewFileAttributes(const Target& target, int fd) noexcept {
+    const int probe = newFileProbe(target.folder);
+    struct stat file {};
+    if (probe < 0 || ::fstat(probe, &file) != 0) {
+        (void)::fchmod(fd, 0666 & ~currentUmask());
+    } else {
+        (void)::fchmod(fd, file.st_mode & 07777);
+        copyAttributes(probe, fd);
+    }
+    if (probe >= 0) {
+        ::close(probe);
+    }
+}
+
+}  // namespace
+
+// The owner and group first (changing them clears the set-id bits), then
+// the mode, then the extended attributes: the access ACL among them sets
+// the mode's group bits to its mask again, so the file means what the old
+// one meant. Only the superuser may give a file away, and some attributes
+// only it may set; for anyone else what cannot be kept is no loss.
+void adoptAttributes(const Target& target, int fd) noexcept {
+    if (target.existing < 0) {
+        adoptNewFileAttributes(target, fd);
+        return;
+    }
+    struct stat file {};
+    if (::fstat(target.existing, &file) != 0) {
+        return;
+    }
+    if (::fchown(fd, file.st_uid, file.st_gid) != 0) {
+        (void)::fchown(fd, static_cast<uid_t>(-1), file.st_gid);
+    }
+    (void)::fchmod(fd, file.st_mode & 07777);
+    copyAttributes(target.existing, fd);
 }
 
 void replace(const Target& target, const std::string& name, const std::string& path) {

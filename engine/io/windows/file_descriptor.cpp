@@ -30,7 +30,7 @@ int tryOpen(const std::string& path, int flags) noexcept {
     for (;;) {
         int fd = -1;
         try {
-            fd = ::_wopen(widen(path).c_str(), flags | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+            fd = ::_wopen(systemPath(path).c_str(), flags | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
         } catch (...) {
             return -ENOMEM;
         }
@@ -43,9 +43,53 @@ int tryOpen(const std::string& path, int flags) noexcept {
     }
 }
 
+// No open here waits for a writer: a named pipe is a server's, opened or refused at once.
+int tryOpenWithoutWaiting(const std::string& path) noexcept { return tryOpen(path, O_RDONLY); }
+
 long long systemRead(int fd, char* data, std::size_t size) noexcept { return ::_read(fd, data, ioSize(size)); }
 
-long long systemWrite(int fd, const char* data, std::size_t size) noexcept { return ::_write(fd, data, ioSize(size)); }
+namespace {
+
+// The runtime turns the system's errors it does not know, a full disk
+// among them, into EINVAL, which tells the user nothing: writes go to the
+// system's handle, and its error becomes the errno that says what it is.
+int errnoFor(DWORD error) noexcept {
+    switch (error) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return ENOSPC;
+    case ERROR_BROKEN_PIPE:
+    case ERROR_NO_DATA:
+        return EPIPE;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_SHARING_VIOLATION:
+        return EACCES;
+    case ERROR_INVALID_HANDLE:
+        return EBADF;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+        return ENOMEM;
+    default:
+        return EIO;
+    }
+}
+
+}  // namespace
+
+long long systemWrite(int fd, const char* data, std::size_t size) noexcept {
+    const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+    if (handle == INVALID_HANDLE_VALUE) {
+        errno = EBADF;
+        return -1;
+    }
+    DWORD written = 0;
+    if (::WriteFile(handle, data, ioSize(size), &written, nullptr)) {
+        return written;
+    }
+    errno = errnoFor(::GetLastError());
+    return -1;
+}
 
 // The runtime has no positioned read; ReadFile on the descriptor's handle
 // takes the offset in an OVERLAPPED structure. The handle is synchronous, so
@@ -74,9 +118,14 @@ std::size_t readSomeAt(int fd, char* data, std::size_t size, unsigned long long 
     throw ChannelError(path, FileOperation::Reading, std::system_category().message(static_cast<int>(error)));
 }
 
+// A console, a pipe or the null device has nothing to write back.
 void sync(int fd, const std::string& path) {
-    if (::_commit(fd) != 0 && errno != EBADF) {
-        throwSystemError(path, FileOperation::Writing, errno);
+    const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+    if (handle == INVALID_HANDLE_VALUE || ::GetFileType(handle) != FILE_TYPE_DISK) {
+        return;
+    }
+    if (!::FlushFileBuffers(handle)) {
+        throwSystemError(path, FileOperation::Writing, errnoFor(::GetLastError()));
     }
 }
 

@@ -1,9 +1,14 @@
-// Folders by path through std::filesystem: Windows names a folder's
-// entries by their full path, and long paths are the runtime's to handle.
+// Folders by their full path, listed by FindFirstFileExW and made by
+// CreateDirectoryW: Windows names a folder's entries by their full path,
+// and every call goes through systemPath, so that no path is too long.
+// A link (a reparse point) is looked through when it is read, never when
+// texts are written.
 #include "io/folder.h"
 
-#include <filesystem>
+#include <cerrno>
+#include <cstring>
 #include <system_error>
+#include <windows.h>
 
 #include "io/utf8_path.h"
 
@@ -11,76 +16,156 @@ namespace detagger {
 
 namespace {
 
-namespace fs = std::filesystem;
+std::string systemReason(DWORD error) { return std::system_category().message(static_cast<int>(error)); }
+
+// `name` in the folder `folder`, both UTF-8.
+std::string inFolder(const std::string& folder, const std::string& name) {
+    if (folder.empty()) {
+        return name;
+    }
+    const char last = folder.back();
+    return last == '\\' || last == '/' || last == ':' ? folder + name : folder + "\\" + name;
+}
 
 class WindowsFolder final : public Folder {
 public:
-    WindowsFolder(fs::path path, FileIdentity identity) : m_path(std::move(path)), m_identity(identity) {}
+    WindowsFolder(std::string path, FileIdentity identity) : m_path(std::move(path)), m_identity(identity) {}
 
-    static std::unique_ptr<Folder> openPath(const fs::path& path, std::string& failure) {
-        std::error_code error;
-        if (!fs::is_directory(path, error)) {
-            failure = (error ? error : std::make_error_code(std::errc::not_a_directory)).message();
+    static std::unique_ptr<Folder> openPath(const std::string& path, std::string& failure) {
+        const DWORD attributes = ::GetFileAttributesW(systemPath(path).c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) {
+            failure = systemReason(::GetLastError());
             return nullptr;
         }
-        const std::optional<IdentifiedFile> file = identifyPath(utf8Name(path));
-        if (!file) {
-            failure = std::make_error_code(std::errc::permission_denied).message();
+        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+            failure = std::strerror(ENOTDIR);
+            return nullptr;
+        }
+        const std::optional<IdentifiedFile> file = identifyPath(path);
+        if (!file || file->kind != FileKind::Folder) {
+            failure = std::strerror(file ? ENOTDIR : EACCES);
             return nullptr;
         }
         return std::make_unique<WindowsFolder>(path, file->identity);
     }
 
     std::unique_ptr<Folder> openIn(const std::string& name, std::string& failure) const override {
-        return openPath(m_path / filePath(name), failure);
+        return openPath(inFolder(m_path, name), failure);
     }
 
     FileIdentity identity() const override { return m_identity; }
 
     std::vector<FolderEntry> entries(std::string& failure) const override {
         std::vector<FolderEntry> found;
-        std::error_code error;
-        fs::directory_iterator entry(m_path, error);
-        for (; !error && entry != fs::directory_iterator(); entry.increment(error)) {
-            FolderEntry item;
-            item.name = utf8Name(entry->path().filename());
-            std::error_code kind;
-            const fs::file_status status = entry->status(kind);
-            if (kind) {
-                item.failure = kind.message();
-            } else if (fs::is_regular_file(status)) {
-                item.kind = FileKind::Regular;
-            } else if (fs::is_directory(status)) {
-                item.kind = FileKind::Folder;
-            } else {
-                item.what = "a device";
-            }
-            found.push_back(std::move(item));
+        WIN32_FIND_DATAW data;
+        const HANDLE search = ::FindFirstFileExW(systemPath(inFolder(m_path, "*")).c_str(), FindExInfoBasic, &data,
+                                                 FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+        if (search == INVALID_HANDLE_VALUE) {
+            failure = systemReason(::GetLastError());
+            return found;
         }
-        if (error) {
-            failure = error.message();
+        do {
+            const std::wstring name = data.cFileName;
+            if (name == L"." || name == L"..") {
+                continue;
+            }
+            found.push_back(entry(narrow(name), data.dwFileAttributes));
+        } while (::FindNextFileW(search, &data));
+        const DWORD error = ::GetLastError();
+        ::FindClose(search);
+        if (error != ERROR_NO_MORE_FILES) {
+            failure = systemReason(error);
         }
         return found;
     }
 
 private:
-    fs::path m_path;
+    // What the name leads to, a link looked through: a file or a folder
+    // with its identity, or a device.
+    FolderEntry entry(std::string name, DWORD attributes) const {
+        FolderEntry item;
+        item.name = std::move(name);
+        const std::optional<IdentifiedFile> file = identifyPath(inFolder(m_path, item.name));
+        if (file) {
+            item.kind = file->kind;
+            item.identity = file->identity;
+        } else if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+            item.failure = systemReason(::GetLastError());
+        } else {
+            item.what = "a device";
+        }
+        return item;
+    }
+
+    std::string m_path;
     FileIdentity m_identity;
 };
+
+bool isLink(DWORD attributes) {
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+// Makes the folder `path` if it is missing; the system's reason, or empty.
+std::string makeOne(const std::string& path) {
+    if (::CreateDirectoryW(systemPath(path).c_str(), nullptr)) {
+        return {};
+    }
+    const DWORD error = ::GetLastError();
+    return error == ERROR_ALREADY_EXISTS || error == ERROR_ACCESS_DENIED ? std::string() : systemReason(error);
+}
+
+std::string folderReason(const std::string& path) {
+    const DWORD attributes = ::GetFileAttributesW(systemPath(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        return systemReason(::GetLastError());
+    }
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ? std::string(std::strerror(ENOTDIR)) : std::string();
+}
 
 }  // namespace
 
 std::unique_ptr<Folder> Folder::open(const std::string& path, std::string& failure) {
-    return WindowsFolder::openPath(path.empty() ? fs::path(".") : filePath(path), failure);
+    return WindowsFolder::openPath(path.empty() ? std::string(".") : path, failure);
 }
 
-std::string makeFolders(const std::string& path) {
-    if (path.empty()) {
-        return {};
+// Each folder from the top down, by its full path: a drive's root or a
+// share cannot be made and is skipped over.
+std::unique_ptr<OutputFolder> OutputFolder::make(const std::string& path, std::string& failure) {
+    const std::string folder = path.empty() ? std::string(".") : path;
+    for (std::size_t at = folder.find_first_of("\\/", 1); at != std::string::npos;
+         at = folder.find_first_of("\\/", at + 1)) {
+        if (at > 0 && folder[at - 1] != ':' && folder[at - 1] != '\\' && folder[at - 1] != '/') {
+            makeOne(folder.substr(0, at));
+        }
     }
-    std::error_code error;
-    fs::create_directories(filePath(path), error);
-    return error ? error.message() : std::string();
+    if (std::string reason = makeOne(folder); !reason.empty()) {
+        failure = std::move(reason);
+        return nullptr;
+    }
+    if (std::string reason = folderReason(folder); !reason.empty()) {
+        failure = std::move(reason);
+        return nullptr;
+    }
+    return std::make_unique<OutputFolder>(-1, folder);
 }
+
+std::unique_ptr<OutputFolder> OutputFolder::makeIn(const std::string& name, std::string& failure) const {
+    const std::string folder = inFolder(m_path, name);
+    if (std::string reason = makeOne(folder); !reason.empty()) {
+        failure = std::move(reason);
+        return nullptr;
+    }
+    if (isLink(::GetFileAttributesW(systemPath(folder).c_str()))) {
+        failure = kLinkInOutputFolder;
+        return nullptr;
+    }
+    if (std::string reason = folderReason(folder); !reason.empty()) {
+        failure = std::move(reason);
+        return nullptr;
+    }
+    return std::make_unique<OutputFolder>(-1, folder);
+}
+
+OutputFolder::~OutputFolder() = default;
 
 }  // namespace detagger

@@ -27,6 +27,29 @@ std::string narrow(const std::wstring& utf16) {
     return utf8;
 }
 
+std::wstring systemPath(const std::string& utf8) {
+    std::wstring path = widen(utf8);
+    // Folders take 12 characters fewer than files: the shorter limit counts.
+    constexpr std::size_t kLimit = MAX_PATH - 12;
+    if (path.size() < kLimit || path.rfind(L"\\\\?\\", 0) == 0 || path.rfind(L"\\\\.\\", 0) == 0) {
+        return path;
+    }
+    const DWORD size = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (size == 0) {
+        return path;
+    }
+    std::wstring full(size, L'\0');
+    const DWORD written = ::GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+    if (written == 0 || written >= size) {
+        return path;
+    }
+    full.resize(written);
+    if (full.rfind(L"\\\\", 0) == 0) {
+        return L"\\\\?\\UNC\\" + full.substr(2);  // \\server\share\...
+    }
+    return L"\\\\?\\" + full;
+}
+
 std::filesystem::path filePath(const std::string& utf8) { return std::filesystem::path(widen(utf8)); }
 
 std::string utf8Name(const std::filesystem::path& path) { return narrow(path.wstring()); }
