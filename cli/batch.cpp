@@ -22,6 +22,7 @@
 #include "io/file_stream.h"
 #include "io/folder.h"
 #include "io/name_key.h"
+#include "io/quoted_name.h"
 #include "io/replacing_file.h"
 #include "reporter.h"
 #include "terminal.h"
@@ -45,8 +46,11 @@ struct Job {
     std::uintmax_t size = 0;
 };
 
-// How a path shows in messages and goes to the engine: as UTF-8.
+// How a path goes to the engine: as UTF-8.
 std::string name(const fs::path& path) { return detagger::utf8Name(path); }
+// How it shows in a message: quoted where a control character would break
+// the line.
+std::string shownName(const fs::path& path) { return detagger::quotedName(name(path)); }
 
 bool isPage(const fs::path& path) {
     std::string extension = name(path.extension());
@@ -129,18 +133,18 @@ private:
             return;
         }
         if (!m_options.recursive) {
-            m_reporter.fail(name(input) + ": is a folder; -r converts the pages in it");
+            m_reporter.fail(shownName(input) + ": is a folder; -r converts the pages in it");
             return;
         }
         if (file->identity == m_output) {
-            m_reporter.fail(name(input) + ": is the output folder " + name(m_folder));
+            m_reporter.fail(shownName(input) + ": is the output folder " + shownName(m_folder));
             return;
         }
         std::string failure;
         if (const std::unique_ptr<detagger::Folder> folder = detagger::Folder::open(name(input), failure)) {
             walk(*folder, input, {});
         } else {
-            m_reporter.fail("cannot read the folder " + name(input) + ": " + failure);
+            m_reporter.fail("cannot read the folder " + shownName(input) + ": " + failure);
         }
     }
 
@@ -154,7 +158,7 @@ private:
         std::string failure;
         std::vector<detagger::FolderEntry> entries = folder.entries(failure);
         if (!failure.empty()) {
-            m_reporter.fail("cannot read the folder " + name(path) + ": " + failure);
+            m_reporter.fail("cannot read the folder " + shownName(path) + ": " + failure);
         }
         // Sorted, so that a batch reports and converts in the same order on
         // every run.
@@ -175,7 +179,7 @@ private:
             } else {
                 // Opening a FIFO would wait for a writer, a device could
                 // read forever: only regular files are pages.
-                m_reporter.fail(name(entryPath) + ": is " + entry.what + ", not a file; skipped");
+                m_reporter.fail(shownName(entryPath) + ": is " + entry.what + ", not a file; skipped");
             }
         }
         for (const detagger::FolderEntry* entry : folders) {
@@ -185,7 +189,7 @@ private:
                 subMirror.push_back(detagger::filePath(entry->name));
                 walk(*sub, subPath, subMirror);
             } else {
-                m_reporter.fail("cannot read the folder " + name(subPath) + ": " + failure);
+                m_reporter.fail("cannot read the folder " + shownName(subPath) + ": " + failure);
             }
         }
     }
@@ -231,15 +235,15 @@ bool checkPlan(const std::vector<Job>& jobs, Reporter& reporter) {
             other = byFile.emplace(*existing, &job).first->second;
         }
         if (other != &job) {
-            reporter.fail(name(other->input) + " and " + name(job.input) + " would both write " + name(job.output));
+            reporter.fail(shownName(other->input) + " and " + shownName(job.input) + " would both write " + shownName(job.output));
             sound = false;
         }
         if (existing) {
             if (const auto input = inputs.find(*existing); input != inputs.end()) {
                 const Job& replaced = *input->second;
                 reporter.fail(&replaced == &job
-                                  ? name(job.output) + ": the text of this input would replace it"
-                                  : name(job.output) + ": the text of " + name(job.input) + " would replace this input");
+                                  ? shownName(job.output) + ": the text of this input would replace it"
+                                  : shownName(job.output) + ": the text of " + shownName(job.input) + " would replace this input");
                 sound = false;
             }
         }
@@ -305,7 +309,7 @@ private:
             };
             convertDocument(input, openInput, openOutput, m_plan.document, m_options, m_reporter);
         } catch (const std::bad_alloc&) {
-            m_reporter.fail("out of memory converting " + name(job.input));
+            m_reporter.fail("out of memory converting " + shownName(job.input));
         }
     }
 
@@ -322,7 +326,7 @@ private:
             if (!next) {
                 const std::lock_guard lock(m_foldersMutex);
                 if (m_failedFolders.insert(shown).second) {
-                    m_reporter.fail("cannot create the folder " + name(spelledAs(shown.lexically_normal(), hasSeparator(top) ? top : job.input)) +
+                    m_reporter.fail("cannot create the folder " + shownName(spelledAs(shown.lexically_normal(), hasSeparator(top) ? top : job.input)) +
                                     ": " + failure);
                 }
                 return false;
@@ -377,7 +381,7 @@ void convertBatch(const Options& options, const Plan& plan, Reporter& reporter) 
     std::string failure;
     const std::unique_ptr<detagger::OutputFolder> folder = detagger::OutputFolder::make(options.folder, failure);
     if (!folder) {
-        reporter.fail("cannot create the folder " + options.folder + ": " + failure);
+        reporter.fail("cannot create the folder " + detagger::quotedName(options.folder) + ": " + failure);
         return;
     }
     if (!jobs.empty()) {

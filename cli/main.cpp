@@ -26,6 +26,7 @@
 #include "io/channel_error.h"
 #include "io/file_descriptor.h"
 #include "io/processor_count.h"
+#include "io/quoted_name.h"
 #include "io/same_file.h"
 #include "io/utf8_path.h"
 #include "kernels/kernel.h"
@@ -69,7 +70,7 @@ void convertFile(const cli::Options& options, const cli::Plan& plan, cli::Report
     const std::string& input = options.inputs.front();
     if (const std::string* same = sameFileAsInput(input, options.output)) {
         const std::string& output = options.output == kStdio ? kStandardOutput : options.output;
-        reporter.fail(output + ": is the same file as the input " + *same);
+        reporter.fail(detagger::quotedName(output) + ": is the same file as the input " + detagger::quotedName(*same));
         return;
     }
     cli::removeUnfinishedFilesOnInterrupt();

@@ -201,6 +201,24 @@ TEST_F(Cli, ThreadsFollowTheAffinityUnasked) {
     EXPECT_EQ(batch.err, "detagger-cli: " + in + ": converted by the " + kernel + " kernel on 1 thread\n");
 }
 
+// One fault is one line: a name holding a line feed or another control
+// character is quoted as a shell reads it back.
+TEST_F(Cli, NamesWithControlCharactersAreQuotedOnOneLine) {
+    // In single quotes for the shell that starts the program.
+    const auto word = [](const std::string& text) { return std::string(1, '\'') + text + std::string(1, '\''); };
+    const std::string missing = path("two\nlines.htm");
+    const std::string shown = word(path("two")) + "$'\\n'" + word("lines.htm");
+    const CliRun single = run(word(missing) + " " + path("out.txt"));
+    EXPECT_EQ(single.status, 1);
+    EXPECT_EQ(single.err, "detagger-cli: cannot open " + shown + " for reading: No such file or directory\n");
+
+    const std::string page = writeFile("tab\there.htm", "<p>x</p>");
+    const CliRun same = run(word(page) + " " + word(page));
+    EXPECT_EQ(same.status, 1);
+    const std::string quoted = word(path("tab")) + "$'\\t'" + word("here.htm");
+    EXPECT_EQ(same.err, "detagger-cli: " + quoted + ": is the same file as the input " + quoted + "\n");
+}
+
 // A usage error is the fault in one line and where the help is, nothing more.
 TEST_F(Cli, UsageErrorsExitWithTwoAndOneLine) {
     const struct {

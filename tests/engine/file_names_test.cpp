@@ -10,6 +10,7 @@
 #include "conversion.h"
 #include "conversion_channels.h"
 #include "convert_in_memory.h"
+#include "io/quoted_name.h"
 #include "io/same_file.h"
 #include "temp_folder.h"
 #include "io/utf8_path.h"
@@ -88,4 +89,26 @@ TEST_F(TempFolder, SameFileThroughWindowsSpellings) {
 #endif
 
 }  // namespace
+// A name shows as it is unless a control character in it could break a
+// message's line; then the shell's own quoting, which reads back as the
+// name. Bytes above 7F are characters of the name's encoding, not controls.
+TEST(QuotedName, QuotesOnlyNamesWithControlCharacters) {
+    const struct {
+        const char* name;
+        std::string_view in;
+        std::string_view shown;
+    } cases[] = {
+        {"plain", "site/page one.htm", "site/page one.htm"},
+        {"apostrophe alone", "it's.htm", "it's.htm"},
+        {"utf8 and latin-1 bytes", "caf\xC3\xA9 \xE9.htm", "caf\xC3\xA9 \xE9.htm"},
+        {"line feed", "a\nb", "'a'$'\\n''b'"},
+        {"carriage return and tab", "a\r\tb", "'a'$'\\r'$'\\t''b'"},
+        {"escape and delete as octal", "\x1B[1m\x7F", "$'\\033''[1m'$'\\177'"},
+        {"apostrophe beside a control", "it's\n", "'it'\\''s'$'\\n'"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(quotedName(c.in), c.shown) << c.name;
+    }
+}
+
 }  // namespace detagger::testing
