@@ -390,16 +390,26 @@ TEST_F(Batch, InterruptedAtRandomMomentsLeavesNoTemporaryFile) {
 }
 
 #ifndef _WIN32
+// Run as a user the folder's permissions bind: as the superuser (as CI
+// runs) the program runs as nobody, DIR being that user's.
 TEST_F(Batch, UnreadableFolderIsReportedOthersConverted) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "permissions do not bind the superuser";
+    if (!canDropPrivileges()) {
+        GTEST_SKIP() << "needs setpriv to run the program as a user permissions bind";
+    }
+    const Runner runner = unprivilegedRunner();
+    fs::create_directory(m_root / "out");
+    if (runner.otherThanTests) {
+        ASSERT_EQ(::chown((m_root / "out").c_str(), runner.uid, runner.gid), 0);
     }
     fs::permissions(m_root / "site/sub", fs::perms::none);
-    const CliRun r = run("-r -d " + path("out") + " " + path("site"));
+    const std::string err = path("err.txt");
+    const int raw = std::system((runner.prefix + DETAGGER_CLI + " -r -d " + path("out") + " " + path("site") +
+                                 " 2>" + err).c_str());
     fs::permissions(m_root / "site/sub", fs::perms::owner_all);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("cannot read the folder " + path("site/sub") + ": Permission denied"), std::string::npos)
-        << r.err;
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << raw;
+    const std::string message = readFile(err);
+    EXPECT_NE(message.find("cannot read the folder " + path("site/sub") + ": Permission denied"), std::string::npos)
+        << message;
     EXPECT_EQ(texts("out"), std::vector<std::string>{"a.txt=a"});
 }
 #endif

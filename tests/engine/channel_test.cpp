@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include "temp_folder.h"
 
 #ifndef _WIN32
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -97,13 +99,9 @@ const char* posixOnly() {
 #endif
 }
 
-const char* posixAndNotSuperuser() {
-#ifdef _WIN32
-    return posixOnly();
-#else
-    return ::geteuid() == 0 ? "permissions do not bind the superuser" : nullptr;
-#endif
-}
+// Permissions bind the superuser in no case: as the superuser, the case
+// runs in a child that has become nobody (asUnprivileged below).
+const char* posixWithPermissions() { return posixOnly(); }
 
 const char* windowsOnly() {
 #ifdef _WIN32
@@ -114,6 +112,66 @@ const char* windowsOnly() {
 }
 
 std::string at(const std::filesystem::path& root, const char* name) { return utf8Name(root / name); }
+
+#ifndef _WIN32
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNoGroup = 65534;
+#endif
+
+void giveToTheUnprivileged([[maybe_unused]] const std::filesystem::path& path) {
+#ifndef _WIN32
+    if (::geteuid() == 0) {
+        EXPECT_EQ(::chown(path.c_str(), kNobody, kNoGroup), 0);
+    }
+#endif
+}
+
+// Runs `act` as a user permissions bind: in a child that has become nobody
+// when the tests run as the superuser. Returns the ChannelError it met.
+template <typename Act>
+ChannelError asUnprivileged(Act act) {
+#ifndef _WIN32
+    if (::geteuid() == 0) {
+        int report[2];
+        EXPECT_EQ(::pipe(report), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(report[0]);
+            std::string said;
+            if (::setgid(kNoGroup) == 0 && ::setuid(kNobody) == 0) {
+                try {
+                    act();
+                    said = "no error";
+                } catch (const ChannelError& error) {
+                    said = std::to_string(static_cast<int>(error.operation())) + "\n" + error.path() + "\n" + error.reason();
+                }
+            } else {
+                said = "cannot become nobody";
+            }
+            const ssize_t written = ::write(report[1], said.data(), said.size());
+            std::_Exit(written == static_cast<ssize_t>(said.size()) ? 0 : 1);
+        }
+        ::close(report[1]);
+        std::string heard;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;) {
+            heard.append(buffer, static_cast<std::size_t>(n));
+        }
+        ::close(report[0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        const std::size_t first = heard.find('\n');
+        const std::size_t second = heard.find('\n', first == std::string::npos ? 0 : first + 1);
+        if (first == std::string::npos || second == std::string::npos) {
+            ADD_FAILURE() << "the unprivileged child said: " << heard;
+            return ChannelError("", FileOperation::Reading, "");
+        }
+        return ChannelError(heard.substr(first + 1, second - first - 1),
+                            static_cast<FileOperation>(std::stoi(heard.substr(0, first))), heard.substr(second + 1));
+    }
+#endif
+    return failure(act);
+}
 
 const OpenFailure kOpenFailures[] = {
     {"MissingInput", runsEverywhere, [](const std::filesystem::path& root) { return at(root, "no-such.htm"); },
@@ -128,11 +186,13 @@ const OpenFailure kOpenFailures[] = {
          return at(root, "plain/out.txt");
      },
      OpenFailure::Act::OpenOutput, FileOperation::OpenForWriting, "Not a directory", "No such file or directory"},
-    {"OutputInAReadOnlyFolder", posixAndNotSuperuser,
+    {"OutputInAReadOnlyFolder", posixWithPermissions,
      [](const std::filesystem::path& root) {
          std::filesystem::create_directory(root / "locked");
          std::filesystem::permissions(root / "locked",
                                       std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+         // The folder is its user's own, only read-only.
+         giveToTheUnprivileged(root / "locked");
          return at(root, "locked/out.txt");
      },
      OpenFailure::Act::OpenOutput, FileOperation::OpenForWriting, "Permission denied", nullptr},
@@ -159,7 +219,7 @@ TEST_P(ChannelFailures, NameTheFileWhatWasDoneAndTheReason) {
     }
     const std::string path = c.prepare(m_root);
     ConversionChannels channels;
-    const ChannelError error = failure([&] {
+    const ChannelError error = asUnprivileged([&] {
         switch (c.act) {
         case OpenFailure::Act::OpenInput:
             channels.openInput(path);
