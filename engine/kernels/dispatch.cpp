@@ -34,6 +34,11 @@ namespace kernels::bmi2 {
 char* convert(const char*, const char*, char*, ConversionState&, const ConversionRules&);
 }
 #endif
+#ifdef DETAGGER_HAVE_AVX512_KERNEL
+namespace kernels::avx512 {
+char* convert(const char*, const char*, char*, ConversionState&, const ConversionRules&);
+}
+#endif
 #endif
 
 namespace {
@@ -109,6 +114,24 @@ bool processorHasFastBitGathering() {
 }
 #endif
 
+#if defined(DETAGGER_X86_64) && defined(DETAGGER_HAVE_AVX512_KERNEL)
+// The AVX-512 kernel is the block kernel with wider loads, moves and a
+// compress: everything the block kernel needs, and AVX-512 F (leaf 7 EBX
+// bit 16), BW (bit 30), VL (bit 31) and VBMI2 (ECX bit 6, the byte
+// compress), with the system saving the opmask and ZMM registers as well as
+// the AVX ones (XCR0 bits 5, 6 and 7 with 1 and 2).
+bool processorHasAvx512() {
+    constexpr unsigned long long kAvx512State = (1u << 1) | (1u << 2) | (1u << 5) | (1u << 6) | (1u << 7);
+    if (!processorHasFastBitGathering() || (extendedControlRegister() & kAvx512State) != kAvx512State) {
+        return false;
+    }
+    constexpr unsigned kWantedEbx = (1u << 16) | (1u << 30) | (1u << 31);
+    constexpr unsigned kWantedEcx = 1u << 6;
+    const Cpuid features = cpuid(7);
+    return (features.ebx & kWantedEbx) == kWantedEbx && (features.ecx & kWantedEcx) == kWantedEcx;
+}
+#endif
+
 }  // namespace
 
 bool kernelAvailable(Kernel kernel) {
@@ -132,6 +155,14 @@ bool kernelAvailable(Kernel kernel) {
     case Kernel::Bmi2: {
 #if defined(DETAGGER_X86_64) && defined(DETAGGER_HAVE_AVX2_KERNEL)
         static const bool available = processorHasFastBitGathering();
+        return available;
+#else
+        return false;
+#endif
+    }
+    case Kernel::Avx512: {
+#if defined(DETAGGER_X86_64) && defined(DETAGGER_HAVE_AVX512_KERNEL)
+        static const bool available = processorHasAvx512();
         return available;
 #else
         return false;
@@ -205,6 +236,13 @@ KernelFunction kernelFunction(Kernel kernel) {
         }
 #endif
         return kernelFunction(Kernel::Avx2);
+    case Kernel::Avx512:
+#if defined(DETAGGER_X86_64) && defined(DETAGGER_HAVE_AVX512_KERNEL)
+        if (kernelAvailable(Kernel::Avx512)) {
+            return kernels::avx512::convert;
+        }
+#endif
+        return kernelFunction(Kernel::Bmi2);
     }
     return kernels::portable::convert;
 }
@@ -219,6 +257,8 @@ const char* kernelName(Kernel kernel) {
         return "avx2";
     case Kernel::Bmi2:
         return "bmi2";
+    case Kernel::Avx512:
+        return "avx512";
     }
     return "unknown";
 }

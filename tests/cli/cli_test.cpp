@@ -51,7 +51,7 @@ TEST_F(ForcedKernel, EveryNameConvertsAndAnyOtherIsReportedOnce) {
     const CliRun r = run(fixture("worked-example.htm") + " " + out);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(readFile(out), readFile(fixture("worked-example.txt")));
-    EXPECT_EQ(r.err, "DETAGGER_KERNEL=fastest: no such kernel (portable, sse2, avx2, bmi2); running " + best + "\n");
+    EXPECT_EQ(r.err, "DETAGGER_KERNEL=fastest: no such kernel (portable, sse2, avx2, bmi2, avx512); running " + best + "\n");
 }
 
 TEST_F(Cli, Utf8WritesEntitiesAsUtf8AndLeavesTheRest) {

@@ -150,7 +150,10 @@ TEST(BlockKernelPages, EveryEngineAgreesWithTheReference) {
 // it; a name it cannot run, or no kernel's name, says so in one line and
 // the best kernel runs.
 bool everyKernel(Kernel) { return true; }
-bool noBlockKernel(Kernel kernel) { return kernel != Kernel::Bmi2; }
+// A processor with AVX2 whose pext and pdep are slow, and one with fast ones
+// but no AVX-512.
+bool noBlockKernel(Kernel kernel) { return kernel != Kernel::Bmi2 && kernel != Kernel::Avx512; }
+bool noAvx512(Kernel kernel) { return kernel != Kernel::Avx512; }
 bool portableOnly(Kernel kernel) { return kernel == Kernel::Portable; }
 
 TEST(ForcedKernel, EachNameChoosesItsKernel) {
@@ -163,7 +166,8 @@ TEST(ForcedKernel, EachNameChoosesItsKernel) {
 }
 
 TEST(ForcedKernel, UnsetOrEmptyChoosesTheBest) {
-    EXPECT_EQ(chooseKernel(nullptr, everyKernel).kernel, Kernel::Bmi2);
+    EXPECT_EQ(chooseKernel(nullptr, everyKernel).kernel, Kernel::Avx512);
+    EXPECT_EQ(chooseKernel(nullptr, noAvx512).kernel, Kernel::Bmi2);
     EXPECT_EQ(chooseKernel("", noBlockKernel).kernel, Kernel::Avx2);
     EXPECT_EQ(chooseKernel(nullptr, portableOnly).kernel, Kernel::Portable);
     EXPECT_EQ(chooseKernel(nullptr, noBlockKernel).message, "");
@@ -176,12 +180,16 @@ TEST(ForcedKernel, KernelTheProcessorCannotRunIsReportedAndTheBestRuns) {
     const KernelChoice avx2 = chooseKernel("avx2", portableOnly);
     EXPECT_EQ(avx2.kernel, Kernel::Portable);
     EXPECT_EQ(avx2.message, "DETAGGER_KERNEL=avx2: this processor cannot run the avx2 kernel; running portable");
+    const KernelChoice avx512 = chooseKernel("avx512", noAvx512);
+    EXPECT_EQ(avx512.kernel, Kernel::Bmi2);
+    EXPECT_EQ(avx512.message,
+              "DETAGGER_KERNEL=avx512: this processor cannot run the avx512 kernel; running bmi2");
 }
 
 TEST(ForcedKernel, UnknownNameIsReportedAndTheBestRuns) {
     const KernelChoice choice = chooseKernel("AVX2", noBlockKernel);
     EXPECT_EQ(choice.kernel, Kernel::Avx2);
-    EXPECT_EQ(choice.message, "DETAGGER_KERNEL=AVX2: no such kernel (portable, sse2, avx2, bmi2); running avx2");
+    EXPECT_EQ(choice.message, "DETAGGER_KERNEL=AVX2: no such kernel (portable, sse2, avx2, bmi2, avx512); running avx2");
 }
 
 }  // namespace
