@@ -39,6 +39,12 @@ struct Classifier {
 
 struct Ops {
     using Classifier = avx512::Classifier;
+    // Measured on Zen 5 (engine_bench, dense and sparse pages): with links
+    // the machine is faster below 3.5 stops a block, from a tag every few
+    // hundred bytes to plain text (by 10-20 %); without links, where a
+    // block takes no note, the block kernel is faster at every density.
+    static constexpr StopBand kMachineWithLinks{0, 224, true};
+    static constexpr StopBand kMachineWithoutLinks{0, 0, false};
     struct Block {
         __m512i bytes;
         BlockMasks masks;

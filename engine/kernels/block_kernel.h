@@ -41,8 +41,12 @@
 // (machine.h) is the exact fallback, and the entity states are its own;
 // where the fast path keeps failing, the machine takes longer stretches.
 //
+// A range whose density of stops says that the machine is faster there
+// (StopBand) goes to the machine whole.
+//
 // Ops provides:
 //   Classifier                    the machine's classifier, for the fallback
+//   kMachineWithLinks, kMachineWithoutLinks   the StopBands of the machine
 //   Block load(const char* p)     the block at p: its BlockMasks `masks`, and
 //                                 whatever the packing reuses
 //   copy64(const Block&, const char* p, char* out)   the block unchanged
@@ -138,17 +142,59 @@ inline Mode modeOf(std::uint64_t inTag, std::uint64_t inValue, bool includeLinks
 
 }  // namespace block
 
+// Where the machine is faster than the block kernel: a document whose stops
+// (the "<", ">" and "&" of its bytes, and its quotes where links are
+// included) number from `from` up to `below` per 64 blocks. The machine
+// pays for each stop, the block kernel for each block (and the more for
+// each change between a plain and a marked block), so the machine wins
+// where stops are few; each kernel's band is measured (dispatch.cpp).
+struct StopBand {
+    unsigned from;
+    unsigned below;  // 0: never
+    bool quotesCount;
+};
+
 template <class Ops>
 class BlockKernel {
 public:
     static char* convert(const char* begin, const char* end, char* out, ConversionState& state,
                          const ConversionRules& rules) {
-        return rules.includeLinks ? run<true>(begin, end, out, state, rules)
-                                  : run<false>(begin, end, out, state, rules);
+        if (rules.includeLinks) {
+            return sparse(begin, end, Ops::kMachineWithLinks) ? Fallback::run(begin, end, out, state, rules)
+                                                              : run<true>(begin, end, out, state, rules);
+        }
+        return sparse(begin, end, Ops::kMachineWithoutLinks) ? Fallback::run(begin, end, out, state, rules)
+                                                             : run<false>(begin, end, out, state, rules);
     }
 
 private:
     using Fallback = Machine<typename Ops::Classifier>;
+
+    // Whether a range of at least 64 KiB (a window or a chunk of a large
+    // document, which is of one kind throughout) has a density of stops
+    // (the bytes that end a run in some state) within `band`, judged from
+    // 8 samples of 8 blocks spread over it. Smaller ranges never are: they
+    // are a small page, or the end of a large one.
+    static bool sparse(const char* begin, const char* end, const StopBand& band) {
+        constexpr std::ptrdiff_t kSmallRange = std::ptrdiff_t{64} << 10;
+        constexpr unsigned kSamples = 8;
+        constexpr unsigned kSampleBlocks = 8;
+        if (band.below == 0 || end - begin < kSmallRange) {
+            return false;
+        }
+        const std::ptrdiff_t spacing = (end - begin - 64 * kSampleBlocks) / kSamples;
+        unsigned stops = 0;
+        for (unsigned i = 0; i < kSamples; ++i) {
+            const char* const sample = begin + spacing * i;
+            for (unsigned j = 0; j < kSampleBlocks; ++j) {
+                const BlockMasks masks = Ops::Classifier::classify(sample + 64 * j);
+                stops += block::countBits(masks.tagOpen | masks.tagClose | masks.ampersand |
+                                          (band.quotesCount ? masks.quote : 0));
+            }
+        }
+        // Per 64 blocks, as the band is.
+        return stops >= band.from && stops < band.below;
+    }
 
     // A hand-over in the middle of a block runs the machine from there, and
     // the machine reads its own reach ahead.

@@ -57,6 +57,12 @@ __m256i withBrackets(const char* from, std::uint32_t spaces, std::uint32_t opens
 
 struct Ops {
     using Classifier = Avx2Classifier;
+    // Measured on Zen 5 (the only processor measured, where the AVX-512
+    // kernel runs instead): the AVX2 machine is faster below 5.5 stops a
+    // block with links, and from a quarter of a stop to 6 without (plain
+    // text with hardly any markup is a block copied whole here).
+    static constexpr StopBand kMachineWithLinks{0, 352, true};
+    static constexpr StopBand kMachineWithoutLinks{16, 384, false};
     struct Block {
         BlockMasks masks;
     };

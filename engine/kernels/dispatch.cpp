@@ -1,5 +1,24 @@
 // Choosing a kernel: at run time, from what the processor reports, unless
-// DETAGGER_KERNEL names one.
+// DETAGGER_KERNEL names one. The last kernel of kKernels that a processor
+// can run is its default, and that is the fastest there:
+//  - avx512: Intel's processors with AVX-512 VBMI2 (Ice Lake, Tiger Lake,
+//    Rocket Lake, Sapphire Rapids and later server parts) and AMD's since
+//    Zen 4 (family 19h models with AVX-512, and family 1Ah). Measured on
+//    Zen 5: 1.6-2.3 times the block kernel on AVX2 in memory on dense
+//    documents, with links and without, and where the block kernel loses to
+//    the machine (sparse pages with links) it hands the range to its own
+//    machine, which classifies with the same 64-byte loads. VBMI2 leaves out
+//    Skylake-X and Cascade Lake, whose 512-bit work costs clock speed; the
+//    register form of the compress is used, as the form that stores to
+//    memory is microcoded on Zen 4.
+//  - bmi2: the block kernel on AVX2, where pext and pdep are fast: Intel
+//    since Haswell without AVX-512 (the client parts since Alder Lake among
+//    them) and AMD's Zen 3. It gives its sparse ranges to the AVX2 machine
+//    (bands measured on Zen 5, bmi2.cpp), so it is never much slower than
+//    avx2 and up to 1.5 times faster on dense documents.
+//  - avx2: AMD's Zen 1 and 2 (family 17h) and their licensed copies, where
+//    pext and pdep are microcoded, and every other processor with AVX2.
+//  - sse2: every other x86-64 processor; portable elsewhere.
 
 #include "kernels/kernel.h"
 

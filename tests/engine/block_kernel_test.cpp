@@ -146,6 +146,50 @@ TEST(BlockKernelPages, EveryEngineAgreesWithTheReference) {
     }
 }
 
+// Ranges of 64 KiB and more are judged by their density of markup, and the
+// sparse ones go to the machine whole (with links on the AVX-512 kernel,
+// either way on the AVX2 block kernel): a book-like page (a tag or an
+// entity every few hundred bytes, the odd quote), a page of plain text and a
+// page as dense as documentation, each larger than one such range and
+// smaller than the channel window, so that every kernel sees it whole.
+std::string bookPage(std::mt19937& random, std::size_t size) {
+    static const char* const kPieces[] = {
+        "the ", "ship ", "sailed ", "into ", "a ", "grey ", "morning, ", "and ", "nobody ", "said ", "a word. ",
+        "<em>", "</em>", "&mdash;", "&amp;", "&rsquo;", "\"quoted\" ", "&#8212;", "<a href=\"ch2.htm\">",
+        "</a>", "\r\n",
+    };
+    // Words far more often than markup.
+    std::discrete_distribution<std::size_t> pick({60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 2, 2, 1, 1, 1, 1, 1, 1,
+                                                  1, 3});
+    std::string page = "<html><body><p>";
+    while (page.size() < size) {
+        page += kPieces[pick(random)];
+    }
+    return page;
+}
+
+TEST(BlockKernelPages, LargePagesOfEveryDensityAgreeWithTheReference) {
+    std::mt19937 random(23);
+    struct Page {
+        const char* name;
+        std::string text;
+    };
+    const Page pages[] = {
+        {"book", bookPage(random, 200 << 10)},
+        {"plain text", filler(150 << 10)},
+        {"documentation", generatedPage(random, 200 << 10)},
+    };
+    for (const Page& page : pages) {
+        for (bool links : {true, false}) {
+            const std::string expected = convertBody(page.text, links, kReference);
+            for (const Engine& engine : kernelEngines()) {
+                ASSERT_EQ(convertBody(page.text, links, engine), expected)
+                    << engine.name() << ", " << page.name << " page, links " << links;
+            }
+        }
+    }
+}
+
 // DETAGGER_KERNEL: each name chooses its kernel where the processor runs
 // it; a name it cannot run, or no kernel's name, says so in one line and
 // the best kernel runs.
