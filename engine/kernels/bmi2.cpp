@@ -59,10 +59,11 @@ struct Ops {
     using Classifier = Avx2Classifier;
     // Measured on Zen 5 (the only processor measured, where the AVX-512
     // kernel runs instead): the AVX2 machine is faster below 5.5 stops a
-    // block with links, and from a quarter of a stop to 6 without (plain
-    // text with hardly any markup is a block copied whole here).
+    // block with links, and from a quarter of a stop to 3 without (plain
+    // text with hardly any markup is a block copied whole here, and the
+    // documentation corpus, at 5.6, is half as fast again here).
     static constexpr StopBand kMachineWithLinks{0, 352, true};
-    static constexpr StopBand kMachineWithoutLinks{16, 384, false};
+    static constexpr StopBand kMachineWithoutLinks{16, 192, false};
     struct Block {
         BlockMasks masks;
     };
