@@ -42,9 +42,11 @@ struct Ops {
     // Measured on Zen 5 (engine_bench, dense and sparse pages): with links
     // the machine is faster below 3.5 stops a block, from a tag every few
     // hundred bytes to plain text (by 10-20 %); without links, where a
-    // block takes no note, the block kernel is faster at every density.
+    // block takes no note, only from a quarter of a stop to 3 (the book
+    // page: 7.05 against 7.75 ms), while plain text with hardly any markup
+    // is a block copied whole here.
     static constexpr StopBand kMachineWithLinks{0, 224, true};
-    static constexpr StopBand kMachineWithoutLinks{0, 0, false};
+    static constexpr StopBand kMachineWithoutLinks{16, 192, false};
     struct Block {
         __m512i bytes;
         BlockMasks masks;
