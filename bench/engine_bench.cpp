@@ -1,15 +1,24 @@
-// Engine throughput, each kernel alone and the parallel engine, on generated HTML shaped like real documentation pages:
-// a tag every couple of dozen bytes, most bytes inside tags, quoted values
-// in most tags, short text runs and the odd entity. Output goes to memory,
+// Engine throughput, each kernel alone and the parallel engine, on two
+// generated pages: a dense one shaped like real documentation (a tag every
+// couple of dozen bytes, most bytes inside tags, quoted values in most tags,
+// short text runs and the odd entity) and a sparse one shaped like a book
+// (paragraphs of a few hundred bytes of text between short tags). A kernel
+// that wins on one and loses on the other shows here. Output goes to memory,
 // so the figure is the engine's alone, without the file system.
+//
+// DETAGGER_BENCH_FILE=path measures a real document as well, read whole
+// into memory first.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "conversion.h"
 #include "io/processor_count.h"
@@ -32,7 +41,7 @@ private:
     std::string m_name = "counter";
 };
 
-std::string generatePage(std::size_t size) {
+std::string generateDensePage(std::size_t size) {
     static const char* const kTags[] = {
         "<a class=\"reference internal\" href=\"library/functions.html#open\" title=\"open\">",
         "</a>", "<span class=\"pre\">", "</span>", "<code class=\"docutils literal notranslate\">",
@@ -58,25 +67,54 @@ std::string generatePage(std::size_t size) {
     return page;
 }
 
-// DETAGGER_BENCH_FILE=path measures a real document instead, read whole
-// into memory first.
-const std::string& page() {
-    static const std::string text = [] {
+std::string generateSparsePage(std::size_t size) {
+    static const char* const kWords[] = {"the ", "ship ", "sailed ", "into ", "a ", "grey ", "morning, ", "and ",
+                                         "nobody ", "on ", "board ", "said ", "a ", "word ", "about ", "it. "};
+    static const char* const kMarks[] = {"<em>", "</em>", "<i>", "</i>", "&mdash;", "&amp;", "&rsquo;"};
+    std::mt19937 random(7);
+    std::string page;
+    page.reserve(size + 1024);
+    while (page.size() < size) {
+        page += "<p>";
+        for (auto words = 40 + random() % 80; words > 0; --words) {
+            page += kWords[random() % std::size(kWords)];
+            if (random() % 40 == 0) {
+                page += kMarks[random() % std::size(kMarks)];
+            }
+        }
+        page += "</p>\n";
+        if (random() % 8 == 0) {
+            page += "<h2 id=\"chapter\">Chapter</h2>\n";
+        }
+    }
+    page.resize(size);
+    return page;
+}
+
+struct Page {
+    std::string name;
+    std::string text;
+};
+
+// Made or read before the first measurement, not during it.
+const std::vector<Page>& pages() {
+    static const std::vector<Page> all = [] {
+        std::vector<Page> list{{"dense", generateDensePage(32 << 20)}, {"sparse", generateSparsePage(32 << 20)}};
         if (const char* path = std::getenv("DETAGGER_BENCH_FILE")) {
             std::ifstream in(path, std::ios::binary);
-            return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            list.push_back({"file", std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())});
         }
-        return generatePage(32 << 20);
+        return list;
     }();
-    return text;
+    return all;
 }
 
 // The whole conversion as the program runs it, as `plan` says.
-void convertPage(benchmark::State& state, const detagger::RunPlan& plan) {
+void convertPage(benchmark::State& state, const std::string& page, const detagger::RunPlan& plan) {
     std::size_t written = 0;
     for (auto _ : state) {
         detagger::ConversionChannels channels;
-        channels.attachInput(std::make_unique<detagger::MemorySource>(page()));
+        channels.attachInput(std::make_unique<detagger::MemorySource>(page));
         written = 0;
         channels.attachOutput(std::make_unique<CountingSink>(written));
         detagger::writeHeader(channels);
@@ -84,32 +122,44 @@ void convertPage(benchmark::State& state, const detagger::RunPlan& plan) {
         channels.closeOutput();
         benchmark::DoNotOptimize(written);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(page().size()));
-    state.counters["out_ratio"] = static_cast<double>(written) / static_cast<double>(page().size());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(page.size()));
+    state.counters["out_ratio"] = static_cast<double>(written) / static_cast<double>(page.size());
 }
 
+// On a shared machine a run is only ever slowed by others, so with
+// repetitions the fastest says most about the code:
+//   --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true
+double fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
+
 void registerBenchmarks() {
-    page();  // made or read before the first measurement, not during it
-    for (const bool links : {true, false}) {
-        const std::string option = links ? "links" : "no_links";
-        for (detagger::Kernel kernel : detagger::kKernels) {
-            if (!detagger::kernelAvailable(kernel)) {
-                continue;
+    for (const Page& page : pages()) {
+        const std::string* const text = &page.text;
+        for (const bool links : {true, false}) {
+            const std::string option = page.name + "/" + (links ? "links" : "no_links");
+            for (detagger::Kernel kernel : detagger::kKernels) {
+                if (!detagger::kernelAvailable(kernel)) {
+                    continue;
+                }
+                benchmark::RegisterBenchmark(
+                    ("kernel_" + std::string(detagger::kernelName(kernel)) + "/" + option).c_str(),
+                    [=](benchmark::State& state) {
+                        convertPage(state, *text, {{links, detagger::OutputEncoding::Windows1252}, kernel});
+                    })
+                    ->Unit(benchmark::kMillisecond)
+                    ->ComputeStatistics("min", fastest);
             }
-            benchmark::RegisterBenchmark(("kernel_" + std::string(detagger::kernelName(kernel)) + "/" + option).c_str(),
+            benchmark::RegisterBenchmark(("parallel_default_threads/" + option).c_str(),
                                          [=](benchmark::State& state) {
-                                             convertPage(state, {{links, detagger::OutputEncoding::Windows1252}, kernel});
+                                             const detagger::RunRequest unasked{
+                                                 {links, detagger::OutputEncoding::Windows1252}, std::nullopt};
+                                             convertPage(state, *text,
+                                                         detagger::planRun(unasked, detagger::bestKernel(),
+                                                                           detagger::usableProcessorCount()));
                                          })
-                ->Unit(benchmark::kMillisecond);
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->ComputeStatistics("min", fastest);
         }
-        benchmark::RegisterBenchmark(("parallel_default_threads/" + option).c_str(),
-                                     [=](benchmark::State& state) {
-                                         convertPage(state, detagger::planRun({{links, detagger::OutputEncoding::Windows1252}, std::nullopt},
-                                                                              detagger::bestKernel(),
-                                                                              detagger::usableProcessorCount()));
-                                     })
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
     }
 }
 

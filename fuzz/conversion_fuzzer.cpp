@@ -5,9 +5,11 @@
 // finishing steps). Any difference aborts.
 //
 // The first two bytes choose: bit 0 the links option, bits 1-6 the channel
-// buffer size (1 to 64), bit 7 UTF-8 output; byte 2 the kernel (bits 0-1),
-// the thread count (bits 2-4, 1 to 8) and the chunk size (bits 5-7, 1 to 7
-// bytes, or 4 KiB at 7).
+// buffer size (1 to 64), bit 7 UTF-8 output; byte 2 the kernel (bits 0-1:
+// 0 the fastest this processor runs, 1-3 the three before it in kKernels,
+// so every kernel that matters here is reached and the default most of
+// all), the thread count (bits 2-4, 1 to 8) and the chunk size (bits 5-7,
+// 1 to 7 bytes, or 4 KiB at 7).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -90,8 +92,13 @@ std::string header() {
 }
 
 detagger::Kernel kernelFor(unsigned bits) {
-    const detagger::Kernel wanted = detagger::kKernels[bits % std::size(detagger::kKernels)];
-    return detagger::kernelAvailable(wanted) ? wanted : detagger::Kernel::Portable;
+    std::size_t best = 0;
+    for (std::size_t i = 0; i < std::size(detagger::kKernels); ++i) {
+        if (detagger::kernelAvailable(detagger::kKernels[i])) {
+            best = i;
+        }
+    }
+    return detagger::kKernels[best >= bits ? best - bits : 0];
 }
 
 }  // namespace

@@ -1,78 +1,22 @@
-// The block kernel: a whole block of 64 bytes at once, by bit operations on
-// its masks, for processors that gather and scatter bits (pext, pdep) fast.
-//
-// Per block, classified once (as the AVX2 kernel classifies it):
-//  - Tags. The block's "<" and ">", in order, are gathered into one word
-//    (pext): bit j is 1 when the j-th of them is a "<". From text the first
-//    "<" counts, then the first ">" after it, and so on: the ones that count
-//    are those whose bit differs from the one before (x ^ (x << 1)),
-//    scattered back to their places (pdep). The bytes inside tags are the
-//    prefix XOR of those (a carry-less multiplication by all ones).
-//  - Values (links included): the quotes that count are the quotes inside
-//    tags, and the values are their prefix XOR.
-//  - The state carried in from the block before is a pair of all-ones or
-//    zero masks (inside a tag, inside a value) that enters each result above
-//    by one AND and one XOR, so no block's slow work waits on the block
-//    before.
-//  - The bytes kept are packed 8 at a time by a shuffle from a table of the
-//    256 keep masks, at offsets counted by popcount. A note's "[ " takes the
-//    place of its opening quote and of the tag byte before it, its " ]" that
-//    of the closing quote and of the tag byte after it, so the output never
-//    outgrows the input; the brackets are blended into a copy of the block
-//    before it is packed.
-//  - A text "&" of one of the common entities (&lt; &gt; &amp; &quot; &#39;)
-//    whose ";" lies in the block is decoded in place. Any other hands over to
-//    the machine at that byte, which runs the entity states and the rest of
-//    the block.
-//  - A closing quote on a block's last byte owes its " ]" until a byte
-//    follows: it is written in front of the next block's output.
-// A block that breaks what the above assumes goes to the machine whole, from
-// the state it starts in: a ">" inside a quoted value (tags are found here
-// without regard to quotes), an opening quote at the block's first byte or
-// one or two bytes after a closing quote (no byte of the block is free for
-// its "["), and a block that starts inside an entity. The machine
-// (machine.h) is the exact fallback, and the entity states are its own;
-// where the fast path keeps failing, the machine takes longer stretches.
+// The block kernel on AVX2, for processors that gather and scatter bits
+// (pext, pdep) fast: the block is classified by two 32-byte loads (as the
+// AVX2 kernel classifies it), and the kept bytes are packed 8 at a time by a
+// shuffle from a table of the 256 keep masks, at offsets counted by
+// popcount. The brackets of a note are blended into a copy of the block
+// before it is packed. What the block kernel does and when it hands over to
+// the machine: block_kernel.h.
 
 #if defined(__AVX2__)
-#include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include <immintrin.h>
 
 #include "kernels/avx2_classifier.h"
-#include "kernels/machine.h"
+#include "kernels/block_kernel.h"
 
 namespace detagger::kernels::bmi2 {
 
 namespace {
-
-using Fallback = Machine<Avx2Classifier>;
-
-// A hand-over in the middle of a block runs the machine from there, and the
-// machine reads its own reach ahead.
-constexpr std::ptrdiff_t kReach = 64 + Fallback::kReach;
-
-constexpr std::uint64_t kAll = ~std::uint64_t{0};
-constexpr std::uint64_t kLastByte = std::uint64_t{1} << 63;
-
-// Bit i is the XOR of bits 0 to i.
-std::uint64_t prefixXor(std::uint64_t bits) {
-    const __m128i product =
-        _mm_clmulepi64_si128(_mm_cvtsi64_si128(static_cast<long long>(bits)), _mm_set1_epi8(-1), 0);
-    return static_cast<std::uint64_t>(_mm_cvtsi128_si64(product));
-}
-
-std::uint64_t load64(const char* p) {
-    std::uint64_t word;
-    std::memcpy(&word, p, 8);
-    return word;
-}
-
-unsigned lowestBit(std::uint64_t bits) { return static_cast<unsigned>(_tzcnt_u64(bits)); }
-
-unsigned countBits(std::uint64_t bits) { return static_cast<unsigned>(_mm_popcnt_u64(bits)); }
 
 // For each 8-bit keep mask, the shuffle that packs the kept bytes of an
 // 8-byte group to its front.
@@ -94,27 +38,6 @@ constexpr PackTable kPackTable = [] {
     return table;
 }();
 
-// Packs the bytes of the block at b whose bit in `keep` is set; stores up to
-// 16 bytes past the end it returns.
-char* pack(const char* b, std::uint64_t keep, char* out) {
-    for (unsigned j = 0; j < 64; j += 16) {
-        const unsigned low = static_cast<unsigned>(keep >> j) & 0xFF;
-        const unsigned high = static_cast<unsigned>(keep >> (j + 8)) & 0xFF;
-        const __m128i shuffle = _mm_set_epi64x(static_cast<long long>(kPackTable.shuffle[high] + 0x0808080808080808ull),
-                                               static_cast<long long>(kPackTable.shuffle[low]));
-        const __m128i packed =
-            _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + j)), shuffle);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), packed);
-        out += countBits(low);
-        // The high half straight from the register (movhps, which takes any
-        // address), without a shuffle: a builtin store, where the double
-        // store of _mm_storeh_pd is a C++ store that must be aligned.
-        _mm_storeh_pi(reinterpret_cast<__m64*>(out), _mm_castsi128_ps(packed));
-        out += countBits(high);
-    }
-    return out;
-}
-
 // 0xFF in each byte of the 32 whose bit is set in `bits`, 0 elsewhere.
 __m256i byteMask(std::uint32_t bits) {
     const __m256i spread = _mm256_shuffle_epi8(
@@ -132,213 +55,63 @@ __m256i withBrackets(const char* from, std::uint32_t spaces, std::uint32_t opens
     return _mm256_blendv_epi8(bytes, _mm256_set1_epi8(kNoteClose[1]), byteMask(closes));
 }
 
-// The common entities, as the little-endian words of their bytes.
-constexpr std::uint64_t word(const char* text, unsigned length) {
-    std::uint64_t w = 0;
-    for (unsigned i = length; i-- > 0;) {
-        w = (w << 8) | static_cast<std::uint8_t>(text[i]);
-    }
-    return w;
-}
-constexpr std::uint64_t kBytes4 = 0xFFFFFFFFull;
-constexpr std::uint64_t kBytes5 = 0xFFFFFFFFFFull;
-constexpr std::uint64_t kBytes6 = 0xFFFFFFFFFFFFull;
+struct Ops {
+    using Classifier = Avx2Classifier;
+    // Measured on Zen 5 (the only processor measured, where the AVX-512
+    // kernel runs instead): the AVX2 machine is faster below 5.5 stops a
+    // block with links, and from a quarter of a stop to 3 without (plain
+    // text with hardly any markup is a block copied whole here, and the
+    // documentation corpus, at 5.6, is half as fast again here).
+    static constexpr StopBand kMachineWithLinks{0, 352, true};
+    static constexpr StopBand kMachineWithoutLinks{16, 192, false};
+    struct Block {
+        BlockMasks masks;
+    };
+    static Block load(const char* p) { return {Avx2Classifier::classify(p)}; }
+    static void copy64(const Block&, const char* p, char* out) { Avx2Classifier::copy64(out, p); }
 
-// The length of the common entity at the start of `text` and the byte it
-// writes (the same in either encoding: all are ASCII), or length 0.
-unsigned commonEntity(std::uint64_t text, char& byte) {
-    if ((text & kBytes4) == word("&lt;", 4)) {
-        byte = '<';
-        return 4;
-    }
-    if ((text & kBytes4) == word("&gt;", 4)) {
-        byte = '>';
-        return 4;
-    }
-    if ((text & kBytes5) == word("&amp;", 5)) {
-        byte = '&';
-        return 5;
-    }
-    if ((text & kBytes6) == word("&quot;", 6)) {
-        byte = '"';
-        return 6;
-    }
-    if ((text & kBytes5) == word("&#39;", 5)) {
-        byte = '\'';
-        return 5;
-    }
-    return 0;
-}
-
-Mode modeOf(std::uint64_t inTag, std::uint64_t inValue, bool includeLinks) {
-    if (inTag == 0) {
-        return Mode::Text;
-    }
-    if (!includeLinks) {
-        return Mode::Tag;
-    }
-    return inValue != 0 ? Mode::Quoted : Mode::Link;
-}
-
-template <bool kLinks>
-char* run(const char* p, const char* const end, char* out, ConversionState& state, const ConversionRules& rules) {
-    // Blocks in a row that went to the machine whole. From the second on,
-    // the machine takes up to 2^n blocks (up to 64) straight away, so that
-    // input that breaks every block (a run of quotes in a tag) costs no more
-    // than the machine alone.
-    unsigned misses = 0;
-    while (end - p >= kReach) {
-        std::uint64_t inTag = 0;
-        std::uint64_t inValue = 0;
-        // A closing quote ended the block before: its " ]" goes out in front
-        // of what this block writes, which starts in the tag.
-        bool owesNoteClose = false;
-        switch (state.mode) {
-        case Mode::Text:
-            break;
-        case Mode::Tag:
-        case Mode::Link:
-            inTag = kAll;
-            break;
-        case Mode::Quoted:
-            inTag = kAll;
-            inValue = kAll;
-            break;
-        case Mode::AfterQuote:
-            inTag = kAll;
-            owesNoteClose = true;
-            break;
-        case Mode::EntityLead:
-        case Mode::EntitySingle:
-        case Mode::EntitySecond:
-        case Mode::CodeStart:
-        case Mode::CodeDigits:
-        case Mode::EntityTail:
-            p = Fallback::runBlocks(p, 64, end, out, state, rules);
-            continue;
+    // Stores up to 16 bytes past the end it returns.
+    static char* pack(const Block&, const char* b, std::uint64_t keep, char* out) {
+        for (unsigned j = 0; j < 64; j += 16) {
+            const unsigned low = static_cast<unsigned>(keep >> j) & 0xFF;
+            const unsigned high = static_cast<unsigned>(keep >> (j + 8)) & 0xFF;
+            const __m128i shuffle =
+                _mm_set_epi64x(static_cast<long long>(kPackTable.shuffle[high] + 0x0808080808080808ull),
+                               static_cast<long long>(kPackTable.shuffle[low]));
+            const __m128i packed =
+                _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + j)), shuffle);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out), packed);
+            out += block::countBits(low);
+            // The high half straight from the register (movhps, which takes any
+            // address), without a shuffle: a builtin store, where the double
+            // store of _mm_storeh_pd is a C++ store that must be aligned.
+            _mm_storeh_pi(reinterpret_cast<__m64*>(out), _mm_castsi128_ps(packed));
+            out += block::countBits(high);
         }
-
-        for (;;) {
-            const BlockMasks masks = Avx2Classifier::classify(p);
-            const std::uint64_t events = masks.tagOpen | masks.tagClose;
-            const std::uint64_t order = _pext_u64(masks.tagOpen, events);
-            const std::uint64_t counted = _pdep_u64(order ^ (order << 1), events);
-            // From inside a tag only the first event counts otherwise: a
-            // first ">" closes, a first "<" is nothing.
-            const std::uint64_t first = events & (0 - events);
-            const std::uint64_t beforeFirst = first - 1;
-            const std::uint64_t textTag = prefixXor(counted);
-            const std::uint64_t tag = textTag ^ (inTag & beforeFirst);
-            const std::uint64_t closes = (counted ^ (inTag & first)) & masks.tagClose;
-            std::uint64_t keep = ~(tag | closes);
-
-            std::uint64_t spaces = 0;
-            std::uint64_t openBrackets = 0;
-            std::uint64_t closeBrackets = 0;
-            std::uint64_t nextValue = 0;
-            bool owesNext = false;
-            if constexpr (kLinks) {
-                // The prefix XOR is linear, so the carry enters after it.
-                const std::uint64_t quotes = masks.quote & tag;
-                const std::uint64_t value = prefixXor(masks.quote & textTag) ^
-                                            (inTag & prefixXor(masks.quote & beforeFirst)) ^ inValue;
-                const std::uint64_t opens = quotes & value;
-                const std::uint64_t shuts = quotes & ~value;
-                // An opening quote needs the byte before it for its "[", a
-                // closing one the byte after it for its "]".
-                if (((closes & value) | (opens & 1) | (opens & ((shuts << 1) | (shuts << 2)))) != 0) {
-                    state.mode = owesNoteClose ? Mode::AfterQuote : modeOf(inTag, inValue, kLinks);
-                    ++misses;
-                    p = Fallback::runBlocks(p, misses < 2 ? 1 : 1u << (misses < 6 ? misses : 6), end, out, state,
-                                            rules);
-                    break;
-                }
-                // A closing quote on the last byte owes its " ]" until a
-                // byte follows, in the next block.
-                const std::uint64_t closed = shuts & ~kLastByte;
-                openBrackets = opens >> 1;
-                closeBrackets = closed << 1;
-                spaces = opens | closed;
-                keep |= (value & ~quotes) | openBrackets | spaces | closeBrackets;
-                nextValue = 0 - (value >> 63);
-                owesNext = (shuts & kLastByte) != 0;
-            }
-
-            // Entities, in order, while they are common ones.
-            struct Decoded {
-                unsigned at;
-                char byte;
-            } decoded[16];
-            unsigned decodedCount = 0;
-            unsigned handOver = 64;
-            for (std::uint64_t amps = masks.ampersand & ~tag; amps != 0; amps &= amps - 1) {
-                const unsigned at = lowestBit(amps);
-                char byte = 0;
-                const unsigned length = commonEntity(load64(p + at), byte);
-                if (length == 0 || at + length > 64) {
-                    handOver = at;
-                    break;
-                }
-                decoded[decodedCount++] = {countBits(_bzhi_u64(keep, at)), byte};
-                keep &= ~(((std::uint64_t{1} << (length - 1)) - 1) << (at + 1));
-            }
-            if (handOver < 64) {
-                keep = _bzhi_u64(keep, handOver);
-                spaces = _bzhi_u64(spaces, handOver);
-                openBrackets = _bzhi_u64(openBrackets, handOver);
-                closeBrackets = _bzhi_u64(closeBrackets, handOver);
-            }
-
-            const char* from = p;
-            alignas(32) char staged[64];
-            if constexpr (kLinks) {
-                if (spaces != 0) {
-                    _mm256_store_si256(reinterpret_cast<__m256i*>(staged),
-                                       withBrackets(p, static_cast<std::uint32_t>(spaces),
-                                                    static_cast<std::uint32_t>(openBrackets),
-                                                    static_cast<std::uint32_t>(closeBrackets)));
-                    _mm256_store_si256(reinterpret_cast<__m256i*>(staged + 32),
-                                       withBrackets(p + 32, static_cast<std::uint32_t>(spaces >> 32),
-                                                    static_cast<std::uint32_t>(openBrackets >> 32),
-                                                    static_cast<std::uint32_t>(closeBrackets >> 32)));
-                    from = staged;
-                }
-            }
-            if constexpr (kLinks) {
-                if (owesNoteClose) {
-                    std::memcpy(out, kNoteClose, 2);
-                    out += 2;
-                }
-            }
-            char* const packed = out;
-            out = pack(from, keep, out);
-            for (unsigned i = 0; i < decodedCount; ++i) {
-                packed[decoded[i].at] = decoded[i].byte;
-            }
-
-            if (handOver < 64) {
-                state.mode = Mode::Text;
-                p = Fallback::block(p + handOver, 64 - handOver, end, out, state, rules);
-                break;
-            }
-            p += 64;
-            misses = 0;
-            inTag = 0 - (tag >> 63);
-            inValue = nextValue;
-            owesNoteClose = owesNext;
-            if (end - p < kReach) {
-                state.mode = owesNoteClose ? Mode::AfterQuote : modeOf(inTag, inValue, kLinks);
-                break;
-            }
-        }
+        return out;
     }
-    return Fallback::run(p, end, out, state, rules);
-}
+
+    static char* packNotes(const Block& block, const char* p, std::uint64_t keep, std::uint64_t spaces,
+                           std::uint64_t opens, std::uint64_t closes, char* out) {
+        if (spaces == 0) {
+            return pack(block, p, keep, out);
+        }
+        alignas(32) char staged[64];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(staged),
+                           withBrackets(p, static_cast<std::uint32_t>(spaces), static_cast<std::uint32_t>(opens),
+                                        static_cast<std::uint32_t>(closes)));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(staged + 32),
+                           withBrackets(p + 32, static_cast<std::uint32_t>(spaces >> 32),
+                                        static_cast<std::uint32_t>(opens >> 32),
+                                        static_cast<std::uint32_t>(closes >> 32)));
+        return pack(block, staged, keep, out);
+    }
+};
 
 }  // namespace
 
 char* convert(const char* begin, const char* end, char* out, ConversionState& state, const ConversionRules& rules) {
-    return rules.includeLinks ? run<true>(begin, end, out, state, rules) : run<false>(begin, end, out, state, rules);
+    return BlockKernel<Ops>::convert(begin, end, out, state, rules);
 }
 
 }  // namespace detagger::kernels::bmi2

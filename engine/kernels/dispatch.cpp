@@ -1,5 +1,24 @@
 // Choosing a kernel: at run time, from what the processor reports, unless
-// DETAGGER_KERNEL names one.
+// DETAGGER_KERNEL names one. The last kernel of kKernels that a processor
+// can run is its default, and that is the fastest there:
+//  - avx512: Intel's processors with AVX-512 VBMI2 (Ice Lake, Tiger Lake,
+//    Rocket Lake, Sapphire Rapids and later server parts) and AMD's since
+//    Zen 4 (family 19h models with AVX-512, and family 1Ah). Measured on
+//    Zen 5: 1.6-2.3 times the block kernel on AVX2 in memory on dense
+//    documents, with links and without, and where the block kernel loses to
+//    the machine (sparse pages with links) it hands the range to its own
+//    machine, which classifies with the same 64-byte loads. VBMI2 leaves out
+//    Skylake-X and Cascade Lake, whose 512-bit work costs clock speed; the
+//    register form of the compress is used, as the form that stores to
+//    memory is microcoded on Zen 4.
+//  - bmi2: the block kernel on AVX2, where pext and pdep are fast: Intel
+//    since Haswell without AVX-512 (the client parts since Alder Lake among
+//    them) and AMD's Zen 3. It gives its sparse ranges to the AVX2 machine
+//    (bands measured on Zen 5, bmi2.cpp), so it is never much slower than
+//    avx2 and up to 1.5 times faster on dense documents.
+//  - avx2: AMD's Zen 1 and 2 (family 17h) and their licensed copies, where
+//    pext and pdep are microcoded, and every other processor with AVX2.
+//  - sse2: every other x86-64 processor; portable elsewhere.
 
 #include "kernels/kernel.h"
 
@@ -29,6 +48,11 @@ namespace kernels::avx2 {
 char* convert(const char*, const char*, char*, ConversionState&, const ConversionRules&);
 }
 namespace kernels::bmi2 {
+char* convert(const char*, const char*, char*, ConversionState&, const ConversionRules&);
+}
+#endif
+#ifdef DETAGGER_HAVE_AVX512_KERNEL
+namespace kernels::avx512 {
 char* convert(const char*, const char*, char*, ConversionState&, const ConversionRules&);
 }
 #endif
@@ -107,6 +131,24 @@ bool processorHasFastBitGathering() {
 }
 #endif
 
+#if defined(DETAGGER_X86_64) && defined(DETAGGER_HAVE_AVX512_KERNEL)
+// The AVX-512 kernel is the block kernel with wider loads, moves and a
+// compress: everything the block kernel needs, and AVX-512 F (leaf 7 EBX
+// bit 16), BW (bit 30), VL (bit 31) and VBMI2 (ECX bit 6, the byte
+// compress), with the system saving the opmask and ZMM registers as well as
+// the AVX ones (XCR0 bits 5, 6 and 7 with 1 and 2).
+bool processorHasAvx512() {
+    constexpr unsigned long long kAvx512State = (1u << 1) | (1u << 2) | (1u << 5) | (1u << 6) | (1u << 7);
+    if (!processorHasFastBitGathering() || (extendedControlRegister() & kAvx512State) != kAvx512State) {
+        return false;
+    }
+    constexpr unsigned kWantedEbx = (1u << 16) | (1u << 30) | (1u << 31);
+    constexpr unsigned kWantedEcx = 1u << 6;
+    const Cpuid features = cpuid(7);
+    return (features.ebx & kWantedEbx) == kWantedEbx && (features.ecx & kWantedEcx) == kWantedEcx;
+}
+#endif
+
 }  // namespace
 
 bool kernelAvailable(Kernel kernel) {
@@ -130,6 +172,14 @@ bool kernelAvailable(Kernel kernel) {
     case Kernel::Bmi2: {
 #if defined(DETAGGER_X86_64) && defined(DETAGGER_HAVE_AVX2_KERNEL)
         static const bool available = processorHasFastBitGathering();
+        return available;
+#else
+        return false;
+#endif
+    }
+    case Kernel::Avx512: {
+#if defined(DETAGGER_X86_64) && defined(DETAGGER_HAVE_AVX512_KERNEL)
+        static const bool available = processorHasAvx512();
         return available;
 #else
         return false;
@@ -192,6 +242,13 @@ KernelFunction kernelFunction(Kernel kernel) {
         }
 #endif
         return kernelFunction(Kernel::Avx2);
+    case Kernel::Avx512:
+#if defined(DETAGGER_X86_64) && defined(DETAGGER_HAVE_AVX512_KERNEL)
+        if (kernelAvailable(Kernel::Avx512)) {
+            return kernels::avx512::convert;
+        }
+#endif
+        return kernelFunction(Kernel::Bmi2);
     }
     return kernels::portable::convert;
 }
@@ -206,6 +263,8 @@ const char* kernelName(Kernel kernel) {
         return "avx2";
     case Kernel::Bmi2:
         return "bmi2";
+    case Kernel::Avx512:
+        return "avx512";
     }
     return "unknown";
 }

@@ -23,10 +23,14 @@ enum class Kernel {
     // AVX2 with bit gathering and scattering (BMI2 pext/pdep) and carry-less
     // multiplication: a whole block at once, where pext/pdep are fast.
     Bmi2,
+    // The same block at once on AVX-512: one 64-byte load, masked moves for
+    // the brackets, the kept bytes packed by one compress.
+    Avx512,
 };
 
-// Every kernel, slowest first.
-inline constexpr Kernel kKernels[] = {Kernel::Portable, Kernel::Sse2, Kernel::Avx2, Kernel::Bmi2};
+// Every kernel, slowest first: the last one a processor can run is its
+// default (dispatch.cpp says why that is the fastest on each).
+inline constexpr Kernel kKernels[] = {Kernel::Portable, Kernel::Sse2, Kernel::Avx2, Kernel::Bmi2, Kernel::Avx512};
 
 // Room a kernel may need past the bytes it reports as written: its wide
 // stores copy whole blocks and the caller overwrites the excess later.

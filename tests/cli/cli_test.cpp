@@ -57,7 +57,7 @@ TEST_F(ForcedKernel, EveryNameConvertsAndAnyOtherIsReportedOnce) {
     const CliRun r = run(in + " " + out);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(readFile(out), readFile(fixture("worked-example.txt")));
-    EXPECT_EQ(r.err, "detagger-cli: DETAGGER_KERNEL=fastest: no such kernel (portable, sse2, avx2, bmi2); running " +
+    EXPECT_EQ(r.err, "detagger-cli: DETAGGER_KERNEL=fastest: no such kernel (portable, sse2, avx2, bmi2, avx512); running " +
                          best + "\n");
     // Help and the version convert nothing, and say nothing of kernels.
     EXPECT_EQ(run("--version").err, "");

@@ -146,11 +146,58 @@ TEST(BlockKernelPages, EveryEngineAgreesWithTheReference) {
     }
 }
 
+// Ranges of 64 KiB and more are judged by their density of markup, and the
+// sparse ones go to the machine whole (with links on the AVX-512 kernel,
+// either way on the AVX2 block kernel): a book-like page (a tag or an
+// entity every few hundred bytes, the odd quote), a page of plain text and a
+// page as dense as documentation, each larger than one such range and
+// smaller than the channel window, so that every kernel sees it whole.
+std::string bookPage(std::mt19937& random, std::size_t size) {
+    static const char* const kPieces[] = {
+        "the ", "ship ", "sailed ", "into ", "a ", "grey ", "morning, ", "and ", "nobody ", "said ", "a word. ",
+        "<em>", "</em>", "&mdash;", "&amp;", "&rsquo;", "\"quoted\" ", "&#8212;", "<a href=\"ch2.htm\">",
+        "</a>", "\r\n",
+    };
+    // Words far more often than markup.
+    std::discrete_distribution<std::size_t> pick({60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 2, 2, 1, 1, 1, 1, 1, 1,
+                                                  1, 3});
+    std::string page = "<html><body><p>";
+    while (page.size() < size) {
+        page += kPieces[pick(random)];
+    }
+    return page;
+}
+
+TEST(BlockKernelPages, LargePagesOfEveryDensityAgreeWithTheReference) {
+    std::mt19937 random(23);
+    struct Page {
+        const char* name;
+        std::string text;
+    };
+    const Page pages[] = {
+        {"book", bookPage(random, 200 << 10)},
+        {"plain text", filler(150 << 10)},
+        {"documentation", generatedPage(random, 200 << 10)},
+    };
+    for (const Page& page : pages) {
+        for (bool links : {true, false}) {
+            const std::string expected = convertBody(page.text, links, kReference);
+            for (const Engine& engine : kernelEngines()) {
+                ASSERT_EQ(convertBody(page.text, links, engine), expected)
+                    << engine.name() << ", " << page.name << " page, links " << links;
+            }
+        }
+    }
+}
+
 // DETAGGER_KERNEL: each name chooses its kernel where the processor runs
 // it; a name it cannot run, or no kernel's name, says so in one line and
 // the best kernel runs.
 bool everyKernel(Kernel) { return true; }
-bool noBlockKernel(Kernel kernel) { return kernel != Kernel::Bmi2; }
+// A processor with AVX2 whose pext and pdep are slow, and one with fast ones
+// but no AVX-512.
+bool noBlockKernel(Kernel kernel) { return kernel != Kernel::Bmi2 && kernel != Kernel::Avx512; }
+bool noAvx512(Kernel kernel) { return kernel != Kernel::Avx512; }
 bool portableOnly(Kernel kernel) { return kernel == Kernel::Portable; }
 
 TEST(ForcedKernel, EachNameChoosesItsKernel) {
@@ -163,7 +210,8 @@ TEST(ForcedKernel, EachNameChoosesItsKernel) {
 }
 
 TEST(ForcedKernel, UnsetOrEmptyChoosesTheBest) {
-    EXPECT_EQ(chooseKernel(nullptr, everyKernel).kernel, Kernel::Bmi2);
+    EXPECT_EQ(chooseKernel(nullptr, everyKernel).kernel, Kernel::Avx512);
+    EXPECT_EQ(chooseKernel(nullptr, noAvx512).kernel, Kernel::Bmi2);
     EXPECT_EQ(chooseKernel("", noBlockKernel).kernel, Kernel::Avx2);
     EXPECT_EQ(chooseKernel(nullptr, portableOnly).kernel, Kernel::Portable);
     EXPECT_EQ(chooseKernel(nullptr, noBlockKernel).message, "");
@@ -176,12 +224,16 @@ TEST(ForcedKernel, KernelTheProcessorCannotRunIsReportedAndTheBestRuns) {
     const KernelChoice avx2 = chooseKernel("avx2", portableOnly);
     EXPECT_EQ(avx2.kernel, Kernel::Portable);
     EXPECT_EQ(avx2.message, "DETAGGER_KERNEL=avx2: this processor cannot run the avx2 kernel; running portable");
+    const KernelChoice avx512 = chooseKernel("avx512", noAvx512);
+    EXPECT_EQ(avx512.kernel, Kernel::Bmi2);
+    EXPECT_EQ(avx512.message,
+              "DETAGGER_KERNEL=avx512: this processor cannot run the avx512 kernel; running bmi2");
 }
 
 TEST(ForcedKernel, UnknownNameIsReportedAndTheBestRuns) {
     const KernelChoice choice = chooseKernel("AVX2", noBlockKernel);
     EXPECT_EQ(choice.kernel, Kernel::Avx2);
-    EXPECT_EQ(choice.message, "DETAGGER_KERNEL=AVX2: no such kernel (portable, sse2, avx2, bmi2); running avx2");
+    EXPECT_EQ(choice.message, "DETAGGER_KERNEL=AVX2: no such kernel (portable, sse2, avx2, bmi2, avx512); running avx2");
 }
 
 }  // namespace

@@ -13,6 +13,12 @@
 #include "posix_only.h"
 #include "temp_folder.h"
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace detagger::testing {
 namespace {
 
@@ -84,6 +90,71 @@ TEST_F(ReplacingFile, DeviceIsWrittenDirectly) {
     write(*sink, "gone");
     sink->close();
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+#ifdef __linux__
+// Space on the disk that a file holds, as the system counts it.
+unsigned long long allocatedBytes(const std::string& file) {
+    struct stat status {};
+    EXPECT_EQ(::stat(file.c_str(), &status), 0) << file;
+    return static_cast<unsigned long long>(status.st_blocks) * 512;
+}
+
+// Whether the file system under `folder` sets space aside on request.
+bool reservesSpace(const std::string& folder) {
+    const std::string probe = folder + "/probe";
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    const bool reserves = fd >= 0 && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, 1 << 20) == 0;
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    ::unlink(probe.c_str());
+    return reserves;
+}
+#endif
+
+// A large text has space reserved ahead of its writes; the reservation
+// changes neither the size nor the bytes, and what it kept past the text is
+// given back when the sink closes. A small text reserves nothing.
+TEST_F(ReplacingFile, LargeTextReservesSpaceAheadAndGivesBackTheRest) {
+#ifndef __linux__
+    GTEST_SKIP() << "space is reserved on Linux only";
+#else
+    if (!reservesSpace(path(""))) {
+        GTEST_SKIP() << "the file system of the temporary folder reserves no space";
+    }
+    constexpr unsigned long long kMiB = 1ull << 20;
+    const std::string block(kMiB, 'x');
+    struct Case {
+        const char* name;
+        unsigned long long mebibytes;
+        bool reserved;
+    };
+    for (const Case& c : {Case{"half a MiB", 0, false}, Case{"three MiB", 3, true}}) {
+        const std::string out = path(std::string(c.name) + ".txt");
+        const std::string text = c.mebibytes == 0 ? std::string(kMiB / 2, 'y') : std::string();
+        auto sink = openReplacingFileSink(out);
+        write(*sink, text);
+        for (unsigned long long i = 0; i < c.mebibytes; ++i) {
+            write(*sink, block);
+        }
+        const unsigned long long size = c.mebibytes == 0 ? text.size() : c.mebibytes * kMiB;
+        std::string temporary;
+        for (const std::string& entry : entries()) {
+            if (entry.find(".tmp") != std::string::npos) {
+                temporary = path(entry);
+            }
+        }
+        ASSERT_FALSE(temporary.empty()) << c.name;
+        EXPECT_EQ(fs::file_size(temporary), size) << c.name;
+        // 64 MiB are reserved once a text passes 1 MiB.
+        EXPECT_EQ(allocatedBytes(temporary) >= 64 * kMiB, c.reserved) << c.name;
+        sink->close();
+        EXPECT_EQ(fs::file_size(out), size) << c.name;
+        EXPECT_LT(allocatedBytes(out), size + kMiB) << c.name << ": the reservation past the text was kept";
+        EXPECT_EQ(readFile(out), text + (c.mebibytes == 0 ? "" : std::string(c.mebibytes * kMiB, 'x'))) << c.name;
+    }
+#endif
 }
 
 TEST_F(ReplacingFile, FailureNamesTheTargetNotTheTemporaryFile) {

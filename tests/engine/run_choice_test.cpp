@@ -31,6 +31,11 @@ char* convert(const char*, const char*, char*, ConversionState&, const Conversio
 namespace kernels::bmi2 {
 char* convert(const char*, const char*, char*, ConversionState&, const ConversionRules&);
 }
+#ifdef DETAGGER_HAVE_AVX512_KERNEL
+namespace kernels::avx512 {
+char* convert(const char*, const char*, char*, ConversionState&, const ConversionRules&);
+}
+#endif
 #endif
 
 namespace testing {
@@ -47,6 +52,9 @@ const KernelEntry kKernelEntries[] = {
     {Kernel::Sse2, kernels::sse2::convert},
     {Kernel::Avx2, kernels::avx2::convert},
     {Kernel::Bmi2, kernels::bmi2::convert},
+#ifdef DETAGGER_HAVE_AVX512_KERNEL
+    {Kernel::Avx512, kernels::avx512::convert},
+#endif
 #endif
 };
 
