@@ -20,7 +20,7 @@ constexpr int kBoxRoom = 120;
 }  // namespace
 
 MessageLabel::MessageLabel(const QString& text, QWidget* parent) : QLabel(parent) {
-    setObjectName(QStringLiteral("detagger_message_text"));
+    setObjectName(QStringLiteral("detagger_message_label"));
     setTextFormat(Qt::PlainText);
     setText(text);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);

@@ -241,7 +241,7 @@ private slots:
             box = dialog->frameGeometry();
             screen = dialog->screen()->availableGeometry();
             auto* text = dynamic_cast<platform::MessageLabel*>(
-                dialog->findChild<QLabel*>(QStringLiteral("detagger_message_text")));
+                dialog->findChild<QLabel*>(QStringLiteral("detagger_message_label")));
             if (text != nullptr) {
                 labelText = text->text();
                 lines = text->shownLines();
