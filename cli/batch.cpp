@@ -235,15 +235,16 @@ bool checkPlan(const std::vector<Job>& jobs, Reporter& reporter) {
             other = byFile.emplace(*existing, &job).first->second;
         }
         if (other != &job) {
-            reporter.fail(shownName(other->input) + " and " + shownName(job.input) + " would both write " + shownName(job.output));
+            reporter.fail(shownName(other->input) + " and " + shownName(job.input) + " would both write " +
+                          shownName(job.output));
             sound = false;
         }
         if (existing) {
             if (const auto input = inputs.find(*existing); input != inputs.end()) {
                 const Job& replaced = *input->second;
-                reporter.fail(&replaced == &job
-                                  ? shownName(job.output) + ": the text of this input would replace it"
-                                  : shownName(job.output) + ": the text of " + shownName(job.input) + " would replace this input");
+                reporter.fail(&replaced == &job ? shownName(job.output) + ": the text of this input would replace it"
+                                                : shownName(job.output) + ": the text of " + shownName(job.input) +
+                                                      " would replace this input");
                 sound = false;
             }
         }
@@ -326,8 +327,8 @@ private:
             if (!next) {
                 const std::lock_guard lock(m_foldersMutex);
                 if (m_failedFolders.insert(shown).second) {
-                    m_reporter.fail("cannot create the folder " + shownName(spelledAs(shown.lexically_normal(), hasSeparator(top) ? top : job.input)) +
-                                    ": " + failure);
+                    const fs::path spelled = spelledAs(shown.lexically_normal(), hasSeparator(top) ? top : job.input);
+                    m_reporter.fail("cannot create the folder " + shownName(spelled) + ": " + failure);
                 }
                 return false;
             }

@@ -159,12 +159,17 @@ class BlockKernel {
 public:
     static char* convert(const char* begin, const char* end, char* out, ConversionState& state,
                          const ConversionRules& rules) {
-        if (rules.includeLinks) {
-            return sparse(begin, end, Ops::kMachineWithLinks) ? Fallback::run(begin, end, out, state, rules)
-                                                              : run<true>(begin, end, out, state, rules);
+        if (handsToMachine(begin, end, rules)) {
+            return Fallback::run(begin, end, out, state, rules);
         }
-        return sparse(begin, end, Ops::kMachineWithoutLinks) ? Fallback::run(begin, end, out, state, rules)
-                                                             : run<false>(begin, end, out, state, rules);
+        return rules.includeLinks ? run<true>(begin, end, out, state, rules)
+                                  : run<false>(begin, end, out, state, rules);
+    }
+
+    // Whether convert gives [begin, end) to the machine whole: a range in
+    // the kernel's band for the links option.
+    static bool handsToMachine(const char* begin, const char* end, const ConversionRules& rules) {
+        return sparse(begin, end, rules.includeLinks ? Ops::kMachineWithLinks : Ops::kMachineWithoutLinks);
     }
 
 private:

@@ -114,5 +114,9 @@ char* convert(const char* begin, const char* end, char* out, ConversionState& st
     return BlockKernel<Ops>::convert(begin, end, out, state, rules);
 }
 
+bool handsToMachine(const char* begin, const char* end, const ConversionRules& rules) {
+    return BlockKernel<Ops>::handsToMachine(begin, end, rules);
+}
+
 }  // namespace detagger::kernels::bmi2
 #endif

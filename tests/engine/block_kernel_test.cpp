@@ -15,7 +15,21 @@
 #include "conversion_cases.h"
 #include "convert_in_memory.h"
 
-namespace detagger::testing {
+namespace detagger {
+
+// The block kernels' own choice of handing a whole range to the machine.
+#if defined(__x86_64__) || defined(_M_X64)
+namespace kernels::bmi2 {
+bool handsToMachine(const char*, const char*, const ConversionRules&);
+}
+#ifdef DETAGGER_HAVE_AVX512_KERNEL
+namespace kernels::avx512 {
+bool handsToMachine(const char*, const char*, const ConversionRules&);
+}
+#endif
+#endif
+
+namespace testing {
 namespace {
 
 struct BlockCase {
@@ -236,5 +250,51 @@ TEST(ForcedKernel, UnknownNameIsReportedAndTheBestRuns) {
     EXPECT_EQ(choice.message, "DETAGGER_KERNEL=AVX2: no such kernel (portable, sse2, avx2, bmi2, avx512); running avx2");
 }
 
+// Where markup is sparse the machine is the faster: a large range of prose
+// with a tag every 200 bytes (82 stops per 4 KiB) goes to it whole, with
+// links and without. A dense one (a tag every 9 bytes), a small range of
+// the same prose, and plain text without links (nothing for the machine to
+// skip, where the block kernel copies fastest) stay on the block loop.
+TEST(BlockKernelPages, SparseRangesGoToTheMachineWhole) {
+    const auto repeat = [](const std::string& unit, std::size_t size) {
+        std::string text;
+        while (text.size() < size) {
+            text += unit;
+        }
+        return text;
+    };
+    const std::string prose = repeat(std::string(184, 'w') + "<i>ab</i>" + std::string(7, ' '), 128 << 10);
+    const std::string dense = repeat("<b>ab</b>", 128 << 10);
+    const std::string small = prose.substr(0, 16 << 10);
+    const std::string plain = filler(128 << 10);
+    using HandsToMachine = bool (*)(const char*, const char*, const ConversionRules&);
+    std::vector<std::pair<const char*, HandsToMachine>> kernels;
+#if defined(__x86_64__) || defined(_M_X64)
+    if (kernelAvailable(Kernel::Bmi2)) {
+        kernels.emplace_back("bmi2", kernels::bmi2::handsToMachine);
+    }
+#ifdef DETAGGER_HAVE_AVX512_KERNEL
+    if (kernelAvailable(Kernel::Avx512)) {
+        kernels.emplace_back("avx512", kernels::avx512::handsToMachine);
+    }
+#endif
+#endif
+    if (kernels.empty()) {
+        GTEST_SKIP() << "this processor runs no block kernel";
+    }
+    const auto handed = [](HandsToMachine hands, const std::string& text, bool links) {
+        return hands(text.data(), text.data() + text.size(), {links, OutputEncoding::Windows1252});
+    };
+    for (const auto& [name, hands] : kernels) {
+        for (const bool links : {true, false}) {
+            EXPECT_TRUE(handed(hands, prose, links)) << name << ", sparse prose, links " << links;
+            EXPECT_FALSE(handed(hands, dense, links)) << name << ", dense page, links " << links;
+            EXPECT_FALSE(handed(hands, small, links)) << name << ", small range, links " << links;
+        }
+        EXPECT_FALSE(handed(hands, plain, false)) << name << ", plain text without links";
+    }
+}
+
 }  // namespace
-}  // namespace detagger::testing
+}  // namespace testing
+}  // namespace detagger

@@ -235,7 +235,7 @@ public:
     void convertOnce() {
         dialogs.expectMessage();
         commands.runConversion();
-        ASSERT_EQ(lastMessage(), dialogs.messages().back().prompt);
+        ASSERT_NE(lastMessage().find(" was succesfully converted to "), std::string::npos) << lastMessage();
         dialogs.forget();
     }
     ui::MainWindowCommands& windowCommands() { return commands; }

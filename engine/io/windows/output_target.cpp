@@ -62,8 +62,8 @@ std::optional<std::wstring> deviceName(const std::string& path) {
 int openDevice(const std::wstring& device, const std::string& path) {
     // The console is opened for writing by its output's own name.
     const bool console = ::CompareStringOrdinal(device.c_str(), -1, L"\\\\.\\CON", -1, TRUE) == CSTR_EQUAL;
-    const HANDLE handle = ::CreateFileW(console ? L"CONOUT$" : device.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                       OPEN_EXISTING, 0, nullptr);
+    const HANDLE handle = ::CreateFileW(console ? L"CONOUT$" : device.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         throwWindowsError(path, FileOperation::OpenForWriting, ::GetLastError());
     }
