@@ -84,10 +84,9 @@ Outcome ConversionModel::convert(const RunPlan& plan) {
     if (std::optional<Outcome> refused = followPaths()) {
         return *refused;
     }
-    RunReport report;
     try {
         writeHeader(m_channels);
-        report = convertText(m_channels, plan);
+        convertText(m_channels, plan);
         m_hasConverted = true;
         finishConversion(m_channels);
     } catch (const ChannelError& error) {
@@ -98,7 +97,7 @@ Outcome ConversionModel::convert(const RunPlan& plan) {
     if (std::optional<Outcome> moved = checkPathsAfterRun()) {
         return *moved;
     }
-    return Outcome::converted(m_input, m_output, report);
+    return Outcome::converted(m_input, m_output);
 }
 
 // Never waiting for a writer: a FIFO chosen as the input would hold the

@@ -46,10 +46,9 @@ struct Outcome {
         outcome.sameAs = std::move(sameAs);
         return outcome;
     }
-    static Outcome converted(std::string input, std::string output, RunReport report) {
+    static Outcome converted(std::string input, std::string output) {
         Outcome outcome = of(Kind::Converted);
         outcome.files = {std::move(input), std::move(output)};
-        outcome.report = report;
         return outcome;
     }
 
@@ -57,7 +56,6 @@ struct Outcome {
     std::string path;    // Chosen, RefusedSameFile, Failed: the file chosen, refused or failing
     std::string sameAs;  // RefusedSameFile: the other role's file, which `path` is
     Files files;         // Converted
-    RunReport report;    // Converted: how the run went
     std::optional<ChannelError> error;
     bool outOfMemory = false;  // Failed because memory ran out (no `error` then)
     Output output = Output::Untouched;

@@ -38,18 +38,8 @@ exec "$work/bin/env" -i PATH="$work/bin" "\$@"
 FAKE
 chmod 755 "$work/sudo-bin/sudo"
 
-as_user() {
-  if [ "$(id -u)" -eq 0 ]; then
-    setpriv --reuid=nobody --regid=nogroup --clear-groups -- "$@"
-  else
-    "$@"
-  fi
-}
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+# shellcheck source=as-a-user.sh
+source "$(dirname "${BASH_SOURCE[0]}")/as-a-user.sh"
 calls() { cat "$work/log/calls" 2>/dev/null; }
 names() { tr ' ' '\n' <<< "$2" | grep -qxF -- "$1"; }  # package text
 # Packages of the native run, of the Windows build and of the Windows run.

@@ -36,18 +36,8 @@ exec "$work/bin/env" -i PATH="$work/bin" "\$@"
 FAKE
 chmod 755 "$work/bin/dpkg-query" "$work/bin/apt-get" "$work/sudo-bin/sudo"
 
-as_user() {
-  if [ "$(id -u)" -eq 0 ]; then
-    setpriv --reuid=nobody --regid=nogroup --clear-groups -- "$@"
-  else
-    "$@"
-  fi
-}
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+# shellcheck source=as-a-user.sh
+source "$(dirname "${BASH_SOURCE[0]}")/as-a-user.sh"
 reset_logs() { rm -f "$work/log/apt-get" "$work/log/sudo"; }
 window_packages="g++ cmake make qt6-base-dev"
 expected="DEBIAN_FRONTEND=noninteractive apt-get update -q
