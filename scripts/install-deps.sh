@@ -7,7 +7,9 @@
 # them under wine on a virtual display.
 # Does nothing when they are all present already. Not run as root, it goes
 # through sudo; where there is no sudo it says in one line what to run as
-# root, naming every missing package of every SET, and fails.
+# root and fails. That line names every missing package of every set, not
+# only those asked for, so that one trip as root serves both the command
+# that builds and starts the window and the one that runs every test.
 set -euo pipefail
 
 run_packages=(g++ cmake make qt6-base-dev)
@@ -20,28 +22,36 @@ test_packages=(
 windows_package_packages=(g++-mingw-w64-x86-64 nsis cmake make)
 windows_test_packages=(wine wine64 libgtest-dev xvfb xdotool x11-utils)
 [ $# -gt 0 ] || set -- all
-wanted=()
-for set in "$@"; do
-  case $set in
-    run) wanted+=("${run_packages[@]}") ;;
-    all) wanted+=("${run_packages[@]}" "${test_packages[@]}") ;;
-    windows-package) wanted+=("${windows_package_packages[@]}") ;;
-    windows-test) wanted+=("${windows_package_packages[@]}" "${windows_test_packages[@]}") ;;
-    *) echo "usage: install-deps.sh [run|all|windows-package|windows-test]..." >&2; exit 2 ;;
+every_set=(all windows-test)
+set_packages() {  # SET: prints its packages, one a line
+  case $1 in
+    run) printf '%s\n' "${run_packages[@]}" ;;
+    all) printf '%s\n' "${run_packages[@]}" "${test_packages[@]}" ;;
+    windows-package) printf '%s\n' "${windows_package_packages[@]}" ;;
+    windows-test) printf '%s\n' "${windows_package_packages[@]}" "${windows_test_packages[@]}" ;;
+    *) return 1 ;;
   esac
+}
+# missing_of SET...: the packages of the sets not installed yet, each once,
+# in the order the sets name them.
+missing_of() {
+  local set p status
+  declare -A listed=()
+  for set in "$@"; do
+    while read -r p; do
+      [ -z "${listed[$p]:-}" ] || continue
+      listed[$p]=1
+      # Read whole before testing: a reader that stops early would fail the pipe.
+      status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null) || status=
+      [ "$status" = "install ok installed" ] || echo "$p"
+    done < <(set_packages "$set")
+  done
+}
+for set in "$@"; do
+  set_packages "$set" > /dev/null ||
+    { echo "usage: install-deps.sh [run|all|windows-package|windows-test]..." >&2; exit 2; }
 done
-# Each package once, in the order the sets name them.
-packages=()
-declare -A listed=()
-for p in "${wanted[@]}"; do
-  [ -n "${listed[$p]:-}" ] || packages+=("$p")
-  listed[$p]=1
-done
-
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
+mapfile -t missing < <(missing_of "$@")
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 # sudo resets the environment, so the setting goes in through env.
@@ -50,8 +60,9 @@ if [ "$(id -u)" -eq 0 ]; then
 elif command -v sudo >/dev/null 2>&1; then
   as_root=(sudo env DEBIAN_FRONTEND=noninteractive)
 else
+  mapfile -t missing < <(missing_of "${every_set[@]}")
   echo "install-deps.sh: installing packages needs root and there is no sudo; as root, run:" \
-    "apt-get update && apt-get install -y --no-install-recommends ${missing[*]}" >&2
+    "apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends ${missing[*]}" >&2
   exit 1
 fi
 "${as_root[@]}" apt-get update -q

@@ -10,9 +10,10 @@
 # out. The plain user is nobody when this runs as root.
 set -euo pipefail
 scripts=$(realpath "$1")
-work=$(mktemp -d)
+# shellcheck source=as-a-user.sh
+source "$(dirname "${BASH_SOURCE[0]}")/as-a-user.sh"
+work=$(user_work_folder) || { echo "skipped: no temporary folder that a plain user can reach"; exit 77; }
 trap 'rm -rf "$work"' EXIT
-chmod 755 "$work"
 mkdir -m 755 "$work/bin" "$work/sudo-bin" "$work/tree" "$work/tree/scripts"
 mkdir -m 777 "$work/log"
 cp "$scripts/build-and-test.sh" "$scripts/install-deps.sh" "$work/tree/scripts/"
@@ -38,8 +39,6 @@ exec "$work/bin/env" -i PATH="$work/bin" "\$@"
 FAKE
 chmod 755 "$work/sudo-bin/sudo"
 
-# shellcheck source=as-a-user.sh
-source "$(dirname "${BASH_SOURCE[0]}")/as-a-user.sh"
 calls() { cat "$work/log/calls" 2>/dev/null; }
 names() { tr ' ' '\n' <<< "$2" | grep -qxF -- "$1"; }  # package text
 # Packages of the native run, of the Windows build and of the Windows run.
@@ -53,7 +52,7 @@ as_user env -i PATH="$work/bin" bash "$work/tree/scripts/build-and-test.sh" > "$
 [ "$status" -ne 0 ] || fail "without sudo the test command succeeded"
 [ "$(wc -l < "$work/err")" -eq 1 ] || fail "without sudo it said $(wc -l < "$work/err") lines: $(cat "$work/err")"
 for p in $native $windows; do
-  names "$p" "$(sed -n 's/.*as root, run: apt-get update && apt-get install //p' "$work/err")" ||
+  names "$p" "$(sed -n 's/.*as root, run: apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install //p' "$work/err")" ||
     fail "the first message does not name $p: $(cat "$work/err")"
 done
 [ -z "$(calls)" ] || fail "without the packages it went on: $(calls)"

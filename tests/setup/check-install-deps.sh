@@ -8,9 +8,10 @@
 # asking questions. The plain user is nobody when this runs as root.
 set -euo pipefail
 script=$(realpath "$1")
-work=$(mktemp -d)
+# shellcheck source=as-a-user.sh
+source "$(dirname "${BASH_SOURCE[0]}")/as-a-user.sh"
+work=$(user_work_folder) || { echo "skipped: no temporary folder that a plain user can reach"; exit 77; }
 trap 'rm -rf "$work"' EXIT
-chmod 755 "$work"
 mkdir -m 755 "$work/bin" "$work/sudo-bin"
 mkdir -m 777 "$work/log"
 cp "$script" "$work/install-deps.sh"
@@ -36,8 +37,6 @@ exec "$work/bin/env" -i PATH="$work/bin" "\$@"
 FAKE
 chmod 755 "$work/bin/dpkg-query" "$work/bin/apt-get" "$work/sudo-bin/sudo"
 
-# shellcheck source=as-a-user.sh
-source "$(dirname "${BASH_SOURCE[0]}")/as-a-user.sh"
 reset_logs() { rm -f "$work/log/apt-get" "$work/log/sudo"; }
 window_packages="g++ cmake make qt6-base-dev"
 expected="DEBIAN_FRONTEND=noninteractive apt-get update -q
@@ -49,7 +48,9 @@ status=0
 as_user env -i PATH="$work/bin" bash "$work/install-deps.sh" run >"$work/out" 2>"$work/err" || status=$?
 [ "$status" -ne 0 ] || fail "without sudo the script succeeded"
 [ "$(wc -l <"$work/err")" -eq 1 ] || fail "without sudo it said $(wc -l <"$work/err") lines: $(cat "$work/err")"
-grep -q "as root, run: apt-get update && apt-get install -y --no-install-recommends $window_packages\$" \
+# The line names the packages of every set, not only the window's: one trip
+# as root serves both README commands, and it asks no questions.
+grep -q "as root, run: apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $window_packages libgtest-dev .* lintian g++-mingw-w64-x86-64 nsis wine wine64\$" \
   "$work/err" || fail "without sudo it did not say what to run as root: $(cat "$work/err")"
 [ ! -e "$work/log/apt-get" ] || fail "without sudo apt-get was called: $(cat "$work/log/apt-get")"
 

@@ -8,14 +8,13 @@
 set -euo pipefail
 program=$1
 entry=$2
-export XDG_CONFIG_HOME XDG_RUNTIME_DIR
-XDG_CONFIG_HOME=$(mktemp -d)
-# Without a runtime folder Qt makes one in the temporary folder and leaves it.
-XDG_RUNTIME_DIR=$(mktemp -d)
+# shellcheck source=x11-waits.sh
+source "$(dirname "${BASH_SOURCE[0]}")/x11-waits.sh"
+own_home
 "$program" &
 pid=$!
-trap 'kill "$pid" 2>/dev/null || true; rm -rf "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"' EXIT
-window=$(timeout 20 xdotool search --sync --name '^Detagger$' | head -n 1)
+trap 'kill "$pid" 2>/dev/null || true; wait 2>/dev/null || true; remove_own_home' EXIT
+window=$(window_titled '^Detagger$')
 failures=0
 check() {  # what expected actual
   if [ "$2" = "$3" ]; then echo "$1: $3"; else echo "FAIL: $1: expected '$2', got '$3'" >&2; failures=$((failures + 1)); fi

@@ -4,15 +4,14 @@
 # it. Usage: check-window.sh path/to/detagger
 set -euo pipefail
 program=$1
-export XDG_CONFIG_HOME XDG_RUNTIME_DIR
-XDG_CONFIG_HOME=$(mktemp -d)
-# Without a runtime folder Qt makes one in the temporary folder and leaves it.
-XDG_RUNTIME_DIR=$(mktemp -d)
+# shellcheck source=x11-waits.sh
+source "$(dirname "${BASH_SOURCE[0]}")/x11-waits.sh"
+own_home
 "$program" &
 pid=$!
-trap 'kill "$pid" 2>/dev/null || true; rm -rf "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"' EXIT
+trap 'kill "$pid" 2>/dev/null || true; wait 2>/dev/null || true; remove_own_home' EXIT
 
-window=$(timeout 20 xdotool search --sync --name '^Detagger$' | head -n 1)
+window=$(window_titled '^Detagger$')
 # A busy machine may show the window a moment before it stands where it
 # belongs; it has a few seconds to get there.
 for _ in $(seq 50); do
@@ -50,15 +49,11 @@ check_frame() {  # what window functions-that-must-be functions-that-must-not de
 check_frame "main window" "$window" 0x20 0x18 0x60
 # Information is the fourth control in the tab order.
 xdotool key --window "$window" Tab Tab Tab Return
-about=$(timeout 20 xdotool search --sync --name '^About$' | head -n 1)
+about=$(window_titled '^About$')
 check_frame "About window" "$about" 0 0x38 0x70
 # Its OK has the focus and answers Return; the main window comes back.
 xdotool key --window "$about" Return
-for _ in $(seq 100); do
-  xwininfo -id "$window" | grep -q 'Map State: IsViewable' && break
-  sleep 0.1
-done
-xwininfo -id "$window" | grep -q 'Map State: IsViewable' || { echo "the main window did not come back" >&2; exit 1; }
+until_true "the main window to come back" 10 is_viewable "$window"
 # Back, the focus is where it was: on Information. Shift+Tab three times
 # brings it to Input file again.
 xdotool key --window "$window" shift+Tab shift+Tab shift+Tab
@@ -66,25 +61,23 @@ xdotool key --window "$window" shift+Tab shift+Tab shift+Tab
 # Open the input dialog (the focused Input file button answers Return) and
 # cancel it: Qt's dialog writes its history when it closes.
 xdotool key --window "$window" Return
-timeout 20 xdotool search --sync --name '^Open input file$' >/dev/null
+window_titled '^Open input file$' >/dev/null
 # The window found first can be one the dialog replaces a moment later, so
 # Escape goes to whichever stands under that title until none does.
-for _ in $(seq 100); do
-  dialog=$(xdotool search --name '^Open input file$' 2>/dev/null | head -n 1) || break
-  [ -n "$dialog" ] || break
-  xdotool key --window "$dialog" Escape 2>/dev/null || true
-  sleep 0.1
-done
-if xdotool search --name '^Open input file$' >/dev/null 2>&1; then
-  echo "the open dialog did not close" >&2
-  exit 1
-fi
+dialog_closed() {
+  local dialog
+  dialog=$(xdotool search --name '^Open input file$' 2>/dev/null) || dialog=
+  [ -z "$dialog" ] && return 0
+  xdotool key --window "${dialog%%$'\n'*}" Escape 2>/dev/null || true
+  return 1
+}
+until_true "the open dialog to close" 10 dialog_closed
 sleep 0.3
 
 kill "$pid"
 wait "$pid" 2>/dev/null || true
 # Nothing of the run may stay behind in the configuration folder.
-leftovers=$(find "$XDG_CONFIG_HOME" -mindepth 1 | head -n 5)
+leftovers=$(find "$XDG_CONFIG_HOME" -mindepth 1)
 if [ -n "$leftovers" ]; then
   echo "left behind: $leftovers" >&2
   exit 1

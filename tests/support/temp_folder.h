@@ -1,5 +1,10 @@
 // A fresh folder per test, removed afterwards.
 //
+// Run as the superuser, tests act as nobody as well (other_user.h), so the
+// folder must be one nobody can reach. A private temporary folder (mode
+// 0700, as pam_tmpdir and PrivateTmp make it) is not: the tests then make
+// theirs in the first shared temporary folder that is.
+//
 // A death test in the thread-safe style runs the test again in a new
 // process, which sets the fixture up but ends inside the test, before any
 // TearDown. That process therefore works in its parent's folder, which the
@@ -19,6 +24,11 @@
 
 #include "io/utf8_path.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace detagger::testing {
 
 class TempFolder : public ::testing::Test {
@@ -31,8 +41,7 @@ protected:
             return;
         }
         std::random_device seed;
-        m_root = std::filesystem::temp_directory_path() /
-                 ("detagger-test-" + std::to_string(seed()) + "-" + std::to_string(seed()));
+        m_root = testFolderParent() / ("detagger-test-" + std::to_string(seed()) + "-" + std::to_string(seed()));
         std::filesystem::create_directories(m_root);
         const std::string folder = m_root.string();
 #ifdef _WIN32
@@ -79,6 +88,36 @@ protected:
 
 private:
     static constexpr const char* kFolderVariable = "DETAGGER_TEST_FOLDER";
+
+    static std::filesystem::path testFolderParent() {
+        std::filesystem::path temporary = std::filesystem::temp_directory_path();
+#ifndef _WIN32
+        if (::geteuid() == 0 && !searchableByAll(temporary)) {
+            for (const char* shared : {"/tmp", "/var/tmp"}) {
+                if (searchableByAll(shared)) {
+                    return shared;
+                }
+            }
+        }
+#endif
+        return temporary;
+    }
+
+#ifndef _WIN32
+    // Every folder on the way grants search to other users.
+    static bool searchableByAll(const std::filesystem::path& folder) {
+        std::error_code none;
+        std::filesystem::path walked;
+        for (const auto& part : std::filesystem::canonical(folder, none)) {
+            walked /= part;
+            struct stat info {};
+            if (::stat(walked.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || (info.st_mode & S_IXOTH) == 0) {
+                return false;
+            }
+        }
+        return !walked.empty();
+    }
+#endif
     bool m_borrowed = false;
 };
 

@@ -614,11 +614,15 @@ private slots:
         QTest::keyClick(m_window, Qt::Key_C, Qt::AltModifier);
         QTRY_COMPARE(lastMessage(), in + QStringLiteral(" was succesfully converted to ") + out);
 
-        // Short paths are shown whole.
-        const QString shortIn = path("a.htm");
-        writeAll(shortIn, kPage);
+        // Short paths are shown whole. The temporary folder's own path may be
+        // long enough to need shortening, so the short one is relative to it.
+        writeAll(path("a.htm"), kPage);
+        const QString earlierFolder = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(m_dir->path()));
+        const QString shortIn = QStringLiteral("a.htm");
         m_dialogs->choose(shortIn);
         click("Command1");
+        QVERIFY(QDir::setCurrent(earlierFolder));
         QCOMPARE(static_cast<ui::PathLabel*>(control<QLabel>("Label1"))->shownText(), shortIn);
     }
 
