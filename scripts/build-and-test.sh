@@ -41,6 +41,9 @@ if [ -f build/results.xml ]; then
     /<\/testcase>/ && skipped { print "skipped: " text(name) ": " text(reason != "" ? reason : last) }
   ' build/results.xml
 fi
-[ "$status" -eq 0 ] || exit "$status"
+if [ "$status" -ne 0 ]; then
+  [ "$windows" = no ] || echo "build-and-test: native tests failed; the Windows part did not run" >&2
+  exit "$status"
+fi
 [ "$windows" = yes ] || exit 0
 bash scripts/test-windows.sh

@@ -18,7 +18,11 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh windows-test
 
-cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DDETAGGER_BUILD_GUI=OFF -DDETAGGER_BUILD_TESTS=ON \
+# The toolchain is read only when the build folder is made; named again,
+# CMake would say that it went unused.
+toolchain=()
+[ -f build-windows/CMakeCache.txt ] || toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake)
+cmake -S . -B build-windows "${toolchain[@]}" -DDETAGGER_BUILD_GUI=OFF -DDETAGGER_BUILD_TESTS=ON \
   -DDETAGGER_BUILD_BENCH=OFF -DDETAGGER_GTEST_SOURCE=/usr/src/googletest >/dev/null
 cmake --build build-windows -j "$(nproc)"
 
@@ -27,8 +31,10 @@ logs=build-windows/test-logs
 rm -rf "$logs"
 mkdir -p "$logs"
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all LANG=C.UTF-8
-# No Mono or Gecko: a prefix without them comes up without asking.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No Mono or Gecko: a prefix without them comes up without asking. No menu
+# builder: it would copy the installer's Start-menu entry and icons into
+# the desktop menus of whoever runs the tests.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 servers=()
 cleanup() {
   umount "$work/full" 2>/dev/null || true

@@ -38,6 +38,19 @@ const std::string kHeader =
 
 class Batch : public Cli {
 protected:
+    // The lines of `said`, sorted: pages converted at once report in the
+    // order they fail, which no test can know.
+    static std::vector<std::string> messageSet(const std::string& said) {
+        std::vector<std::string> lines;
+        for (std::size_t start = 0; start < said.size();) {
+            const std::size_t end = said.find('\n', start);
+            lines.push_back(said.substr(start, end == std::string::npos ? std::string::npos : end + 1 - start));
+            start = end == std::string::npos ? said.size() : end + 1;
+        }
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    }
+
     // The site every case starts from: pages at two depths, a page in
     // capitals, a file that is no page, and a link back up the tree.
     void SetUp() override {
@@ -196,10 +209,10 @@ TEST_F(Batch, LinksInsideDirAreNeverWrittenThrough) {
     const std::string err = readFile(path("err.txt"));
     fs::remove(path("err.txt"));
     EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << raw << ": " << err;
-    EXPECT_EQ(err, "detagger-cli: cannot create the folder " + path("drop/sub") +
-                       ": a symbolic link is there, which texts never go through\n"
-                       "detagger-cli: cannot open " + path("drop/one.txt") +
-                       " for writing: a symbolic link is there, which texts never go through\n");
+    EXPECT_EQ(messageSet(err), messageSet("detagger-cli: cannot create the folder " + path("drop/sub") +
+                                          ": a symbolic link is there, which texts never go through\n"
+                                          "detagger-cli: cannot open " + path("drop/one.txt") +
+                                          " for writing: a symbolic link is there, which texts never go through\n"));
     EXPECT_EQ(entries("victim"), (std::vector<std::string>{"B.txt", "one.txt"}));
     EXPECT_EQ(readFile(path("victim/B.txt")), "keep");
     EXPECT_EQ(readFile(path("victim/one.txt")), "keep");
@@ -260,8 +273,8 @@ TEST_F(Batch, OnlyRegularFilesArePages) {
     const std::string err = readFile(path("err.txt"));
     fs::remove(path("err.txt"));
     EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << raw << ": " << err;
-    EXPECT_EQ(err, "detagger-cli: " + path("site/zero.html") + ": is a device, not a file; skipped\n"
-                   "detagger-cli: " + path("site/sub/b.htm") + ": is a FIFO, not a file; skipped\n");
+    EXPECT_EQ(messageSet(err), messageSet("detagger-cli: " + path("site/zero.html") + ": is a device, not a file; skipped\n"
+                                          "detagger-cli: " + path("site/sub/b.htm") + ": is a FIFO, not a file; skipped\n"));
     EXPECT_EQ(texts("out"), (std::vector<std::string>{"a.txt=a", "sub/B.txt=b&", "sub/deeper/c.page.txt=c"}));
 }
 
@@ -342,15 +355,23 @@ TEST_F(Batch, PagesBelowPathsLongerThanPathMaxAreConverted) {
 
 // A batch interrupted at random moments, many files in flight: whatever
 // the moment, no temporary file stays behind in DIR, the status shows the
-// signal, and no message speaks of the files the interrupt removed.
+// signal, and no message speaks of the files the interrupt removed. One
+// input is a FIFO whose writer the test holds open, so the batch cannot
+// end before the signal comes, however fast this machine converts.
 TEST_F(Batch, InterruptedAtRandomMomentsLeavesNoTemporaryFile) {
     fs::create_directory(m_root / "big");
     const std::string page(64 * 1024, 'x');
     for (int i = 0; i < 400; ++i) {
         writeFile("big/p" + std::to_string(i) + ".htm", page);
     }
+    const std::string feed = path("feed.htm");
+    ASSERT_EQ(::mkfifo(feed.c_str(), 0644), 0);
+    // Read and write: the open does not wait for the batch to read, and the
+    // FIFO has a writer until the run is over.
+    const int writer = ::open(feed.c_str(), O_RDWR);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::write(writer, "<p>fed", 6), 6);
     std::mt19937 random(20261222);
-    int interrupted = 0;
     for (int run = 0; run < 12; ++run) {
         const int signalNumber = run % 2 == 0 ? SIGINT : SIGTERM;
         const std::string err = path("err.txt");
@@ -360,8 +381,9 @@ TEST_F(Batch, InterruptedAtRandomMomentsLeavesNoTemporaryFile) {
             std::signal(signalNumber, SIG_DFL);
             const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             ::dup2(errFd, 2);
+            ::close(writer);
             ::execl(DETAGGER_CLI, DETAGGER_CLI, "--sync", "--threads", "8", "-r", "-d", path("out").c_str(),
-                    path("big").c_str(), static_cast<char*>(nullptr));
+                    feed.c_str(), path("big").c_str(), static_cast<char*>(nullptr));
             std::_Exit(127);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5 + random() % 120));
@@ -377,16 +399,12 @@ TEST_F(Batch, InterruptedAtRandomMomentsLeavesNoTemporaryFile) {
             }
         }
         EXPECT_EQ(left, std::vector<std::string>{}) << "run " << run;
-        if (WIFSIGNALED(status)) {
-            ++interrupted;
-            EXPECT_EQ(WTERMSIG(status), signalNumber) << "run " << run;
-            EXPECT_EQ(readFile(err), "") << "run " << run;
-        } else {
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "run " << run << ": " << readFile(err);
-        }
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber)
+            << "run " << run << ": status " << status << ", " << readFile(err);
+        EXPECT_EQ(readFile(err), "") << "run " << run;
         fs::remove_all(m_root / "out");
     }
-    EXPECT_GE(interrupted, 6) << "the batch mostly ended before the signal came: too small for this machine";
+    ::close(writer);
 }
 
 #ifndef _WIN32

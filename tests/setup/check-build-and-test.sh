@@ -40,7 +40,7 @@ FAKE
 chmod 755 "$work/sudo-bin/sudo"
 
 calls() { cat "$work/log/calls" 2>/dev/null; }
-names() { tr ' ' '\n' <<< "$2" | grep -qxF -- "$1"; }  # package text
+names() { [[ " $2 " == *" $1 "* ]]; }  # package text
 # Packages of the native run, of the Windows build and of the Windows run.
 native="qt6-base-dev libgtest-dev xvfb openbox lintian"
 windows="g++-mingw-w64-x86-64 nsis wine wine64"
@@ -70,6 +70,20 @@ done
 [ "$(tr ' ' '\n' <<< "$installs" | grep -cx cmake)" -eq 1 ] || fail "a package asked for twice: $installs"
 [ "$(calls | grep -v '^apt-get' | awk '{print $1}' | tr '\n' ' ')" = "cmake cmake ctest test-windows.sh " ] ||
   fail "the steps after the packages: $(calls | grep -v '^apt-get' | tr '\n' ';')"
+
+# Native tests that fail: the Windows part does not run, and the last line
+# says so.
+rm -f "$work/log/calls"
+mkdir -m 755 "$work/failing-bin"
+printf '#!/bin/sh\necho "ctest $*" >> %s/log/calls\nexit 8\n' "$work" > "$work/failing-bin/ctest"
+chmod 755 "$work/failing-bin/ctest"
+status=0
+as_user env -i PATH="$work/failing-bin:$work/sudo-bin:$work/bin" bash "$work/tree/scripts/build-and-test.sh" \
+  > "$work/out" 2> "$work/err" || status=$?
+[ "$status" -eq 8 ] || fail "failing native tests: status $status"
+[ "$(tail -n 1 "$work/err")" = "build-and-test: native tests failed; the Windows part did not run" ] ||
+  fail "failing native tests: the last line was: $(tail -n 1 "$work/err")"
+[[ $(calls) != *test-windows.sh* ]] || fail "failing native tests: the Windows part ran"
 
 # --native: no Windows package, no Windows part.
 rm -f "$work/log/calls"
