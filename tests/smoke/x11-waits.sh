@@ -43,11 +43,15 @@ is_viewable() {
   [[ $info == *"Map State: IsViewable"* ]]
 }
 
-# window_manager_is_up: a window manager has claimed the screen.
+# window_manager_is_up: a window manager has claimed the screen and says
+# it reports the frames it draws. A program started before that reads its
+# frame some other way, which a busy machine can make it read wrong.
 window_manager_is_up() {
   local said
   said=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) || return 1
-  [[ $said == *"window id"* ]]
+  [[ $said == *"window id"* ]] || return 1
+  said=$(xprop -root _NET_SUPPORTED 2>/dev/null) || return 1
+  [[ $said == *_NET_FRAME_EXTENTS* ]]
 }
 
 # frame_of WINDOW: prints the program's outermost window, the child of the
