@@ -27,6 +27,11 @@ cmake -S . -B build-windows "${toolchain[@]}" -DDETAGGER_BUILD_GUI=OFF -DDETAGGE
 cmake --build build-windows -j "$(nproc)"
 
 work=$(mktemp -d)
+# wine keeps its server's socket folder in the temporary folder, and a
+# private one (TMPDIR) would keep it after the run: give wine one of its own
+# inside the folder that goes at the end.
+mkdir "$work/tmp"
+export TMPDIR="$work/tmp"
 logs=build-windows/test-logs
 rm -rf "$logs"
 mkdir -p "$logs"
