@@ -22,14 +22,17 @@
 #include "io/byte_stream.h"
 #include "io/channel_error.h"
 #include "io/file_stream.h"
+#include "run_plan.h"
 
 namespace detagger {
 
 class ConversionChannels {
 public:
-    // Large buffers halve the system time of small ones; tests pass tiny
-    // sizes so that every construct gets split across a refill.
-    static constexpr std::size_t kDefaultBufferSize = std::size_t{1} << 20;
+    // The byte-by-byte reads and writes go through buffers of this size; a
+    // run's chunk of the same size then fits the output buffer without
+    // growing it. Tests pass tiny sizes so that every construct gets split
+    // across a refill.
+    static constexpr std::size_t kDefaultBufferSize = kDefaultChunkSize;
 
     explicit ConversionChannels(std::size_t bufferSize = kDefaultBufferSize);
     // Discards an output that is still open: one that was never closed

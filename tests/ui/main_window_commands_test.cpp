@@ -200,8 +200,10 @@ TEST_F(WindowCommands, ConvertWritesTheTextHoldingTheWindowAndSaysSoOnce) {
 }
 
 // The window's run is planned as a document the user did not ask threads
-// for: the links option as ticked, one thread per processor.
+// for: the links option as ticked, one thread per processor, its output
+// synchronised so that success is reported once the text is on the disk.
 TEST_F(WindowCommands, TheRunIsPlannedFromTheOptionAndTheProcessors) {
+    EXPECT_EQ(commands.plan().durability, Durability::Synced);
     EXPECT_TRUE(commands.plan().rules.includeLinks);
     EXPECT_EQ(commands.plan().threads, 2u);
     EXPECT_EQ(commands.plan().kernel, Kernel::Portable);
