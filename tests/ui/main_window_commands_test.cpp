@@ -19,6 +19,9 @@
 #include "main_window_view.h"
 #include "scripted_dialogs.h"
 #include "temp_folder.h"
+#ifdef DETAGGER_SYNC_WATCH_LINKED
+#include "sync_watch.h"
+#endif
 
 namespace detagger::testing {
 namespace {
@@ -197,6 +200,26 @@ TEST_F(WindowCommands, ConvertWritesTheTextHoldingTheWindowAndSaysSoOnce) {
     commands.runConversion();
     EXPECT_EQ(readFile(out), kText.substr(0, kText.size() - std::string("Caf\xE9 [ menu.htm ]Menu").size()) +
                                  "Caf\xE9 Menu");
+}
+
+// The completion message comes only once the text is on the disk: every
+// run synchronises the output it wrote, as the system sees it.
+TEST_F(WindowCommands, EveryRunWaitsForItsTextToReachTheDisk) {
+#ifndef DETAGGER_SYNC_WATCH_LINKED
+    GTEST_SKIP() << "the synchronisations are recorded on Linux";
+#else
+    const std::string in = writeFile("page.htm", kPage);
+    const std::string out = path("page.txt");
+    const SyncWatch watch(path("sync.log"));
+    chooseBoth(in, out);
+    EXPECT_EQ(watch.count(SyncWatch::Kind::File, out), 0) << "choosing writes nothing:\n" << watch.shown();
+    for (int run = 1; run <= 2; ++run) {
+        dialogs.expectMessage();
+        commands.handle(Command::RunConversion);
+        ASSERT_EQ(lastMessage(), in + " was succesfully converted to " + out);
+        EXPECT_EQ(watch.count(SyncWatch::Kind::File, out), run) << "run " << run << ":\n" << watch.shown();
+    }
+#endif
 }
 
 // The window's run is planned as a document the user did not ask threads
