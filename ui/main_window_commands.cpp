@@ -121,12 +121,13 @@ void MainWindowCommands::choose(detagger::FileRole role, platform::CommonDialog&
         return;
     }
     (role == detagger::FileRole::Input ? m_shown.input : m_shown.output) = path;
-    m_view.setCaption(label, path);
+    m_view.setCaption(label, shownPath(path));
     updateConvertCaption();
 }
 
 void MainWindowCommands::updateConvertCaption() {
-    m_view.setCaption("Command3", convertCaption(m_commonDialog1.fileName, m_commonDialog2.fileName));
+    m_view.setCaption("Command3",
+                      convertCaption(shownPath(m_commonDialog1.fileName), shownPath(m_commonDialog2.fileName)));
 }
 
 // The window's runs say they converted only once the text is on the disk:

@@ -17,6 +17,7 @@
 #include "dialogs.h"
 #include "main_window_commands.h"
 #include "main_window_view.h"
+#include "posix_only.h"
 #include "scripted_dialogs.h"
 #include "temp_folder.h"
 #ifdef DETAGGER_SYNC_WATCH_LINKED
@@ -161,6 +162,25 @@ TEST_F(WindowCommands, AmpersandsInPathsAreDoubledInTheCaptionOnly) {
     std::string doubled = in;
     doubled.replace(doubled.find('&'), 1, "&&");
     EXPECT_EQ(view.caption("Command3"), "&Convert " + doubled + " to ");
+}
+
+// A name holding a line feed shows in the labels and the Convert caption as
+// the messages show it, quoted: one line, naming that file and no other.
+TEST_F(WindowCommands, ANameWithALineFeedIsShownQuotedEverywhere) {
+    DETAGGER_POSIX_ONLY("a line feed in a file name");
+    const std::string in = writeFile("two\nlines.htm", kPage);
+    const std::string out = path("out\r.txt");
+    const std::string folder = path("");
+    const std::string quotedIn = "'" + folder + "two'$'\\n''lines.htm'";
+    const std::string quotedOut = "'" + folder + "out'$'\\r''.txt'";
+    chooseBoth(in, out);
+    EXPECT_EQ(view.caption("Label1"), quotedIn);
+    EXPECT_EQ(view.caption("Label2"), quotedOut);
+    EXPECT_EQ(view.caption("Command3"), "&Convert " + quotedIn + " to " + quotedOut);
+    dialogs.expectMessage();
+    commands.runConversion();
+    EXPECT_EQ(lastMessage(), quotedIn + " was succesfully converted to " + quotedOut);
+    EXPECT_EQ(readFile(out), kText);
 }
 
 TEST_F(WindowCommands, ConvertChecksTheChoicesFirst) {
