@@ -50,7 +50,7 @@ Outcome ConversionModel::choose(FileRole role, const std::string& path, Durabili
     }
     try {
         if (role == FileRole::Input) {
-            auto source = openFileSourceWithoutWaiting(path);
+            auto source = openFileSourceRefusingPipes(path);
             m_inputFile = source->identity();
             m_channels.attachInput(std::move(source));
             m_input = path;
@@ -101,10 +101,10 @@ Outcome ConversionModel::convert(const RunPlan& plan) {
     return Outcome::converted(m_input, m_output);
 }
 
-// Never waiting for a writer: a FIFO chosen as the input would hold the
-// window until one came.
+// Never waiting for a writer: a FIFO put at the input's path since would
+// hold the window until one came, and then until it let go.
 void ConversionModel::openInputFile() {
-    auto source = openFileSourceWithoutWaiting(m_input);
+    auto source = openFileSourceRefusingPipes(m_input);
     m_inputFile = source->identity();
     m_channels.attachInput(std::move(source));
 }

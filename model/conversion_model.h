@@ -63,18 +63,21 @@ struct Outcome {
 };
 
 // How the model opens an output it converts into, with the durability the
-// run's plan gives: a file sink. Tests pass one that watches.
+// run's plan gives: a file sink that refuses a pipe, never waiting for a
+// reader (openFileSinkRefusingPipes). Tests pass one that watches.
 using OutputOpener = std::function<std::unique_ptr<ByteSink>(const std::string& path, Durability durability)>;
 
 class ConversionModel {
 public:
     explicit ConversionModel(std::size_t bufferSize = ConversionChannels::kDefaultBufferSize,
-                             OutputOpener openOutput = openFileSink)
+                             OutputOpener openOutput = openFileSinkRefusingPipes)
         : m_channels(bufferSize), m_openOutput(std::move(openOutput)) {}
 
     // Opens `path` in `role`: the input for reading, the output for writing
     // (created or emptied now) with `durability`, the one the runs' plans
-    // give. The new file is opened first; only when that succeeds does the
+    // give. A pipe is refused in either role, at once: the window would
+    // wait on the program at its other end, which the user cannot end from
+    // here, or report as converted a text that nobody received. The new file is opened first; only when that succeeds does the
     // earlier file of the role close and give way.
     Outcome choose(FileRole role, const std::string& path, Durability durability);
 

@@ -270,32 +270,40 @@ TEST_P(MovedFiles, AreFollowedByTheirPathsAtConvert) {
 INSTANTIATE_TEST_SUITE_P(Cases, MovedFiles, ::testing::ValuesIn(kMovedFiles),
                          [](const ::testing::TestParamInfo<MovedFile>& row) { return std::string(row.param.name); });
 
+// A sink that removes its own file when the run first writes into it: the
+// output goes while the run is under way.
+class RemovedWhileWritten final : public ByteSink {
+public:
+    explicit RemovedWhileWritten(std::unique_ptr<ByteSink> sink) : m_sink(std::move(sink)) {}
+    void write(const char* data, std::size_t size) override {
+        if (!m_removed) {
+            m_removed = true;
+            fs::remove(filePath(m_sink->name()));
+        }
+        m_sink->write(data, size);
+    }
+    void close() override { m_sink->close(); }
+    const std::string& name() const override { return m_sink->name(); }
+    std::optional<FileIdentity> identity() const override { return m_sink->identity(); }
+
+private:
+    std::unique_ptr<ByteSink> m_sink;
+    bool m_removed = false;
+};
+
 // The output removed while the run writes it: checked again after the run,
-// the run is a failure, not "succesfully converted". The input is a FIFO
-// that this test feeds: a write larger than the pipe holds returns only
-// once the run has read from it, so the run is under way when the output
-// goes.
+// the run is a failure, not "succesfully converted".
 TEST_F(Model, OutputRemovedDuringTheRunIsNoSuccess) {
 #ifdef _WIN32
-    GTEST_SKIP() << "needs FIFOs and removing a file that is open";
+    GTEST_SKIP() << "needs removing a file that is open";
 #else
-    const std::string fifo = path("in.fifo");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const std::string out = path("out.txt");
-    // The writer's end is open before the input is chosen: the choice
-    // waits for no writer, and one that came later could find the run over.
-    const int feed = ::open(fifo.c_str(), O_RDWR);
-    ASSERT_GE(feed, 0);
-    std::thread writer([&] {
-        const std::string part(256 * 1024, 'x');
-        EXPECT_EQ(::write(feed, part.data(), part.size()), static_cast<ssize_t>(part.size()));
-        fs::remove(out);
-        ::close(feed);
+    ConversionModel watched(ConversionChannels::kDefaultBufferSize, [](const std::string& path, Durability durability) {
+        return std::make_unique<RemovedWhileWritten>(openFileSink(path, durability));
     });
-    ASSERT_EQ(model.choose(FileRole::Input, fifo, Durability::Synced).kind, Kind::Chosen);
-    ASSERT_EQ(model.choose(FileRole::Output, out, Durability::Synced).kind, Kind::Chosen);
-    const Outcome outcome = model.convert(programPlan(true));
-    writer.join();
+    const std::string out = path("out.txt");
+    ASSERT_EQ(watched.choose(FileRole::Input, writeFile("in.htm", kPage), Durability::Synced).kind, Kind::Chosen);
+    ASSERT_EQ(watched.choose(FileRole::Output, out, Durability::Synced).kind, Kind::Chosen);
+    const Outcome outcome = watched.convert(programPlan(true));
     ASSERT_EQ(outcome.kind, Kind::Failed);
     ASSERT_TRUE(outcome.error);
     EXPECT_EQ(outcome.error->path(), out);
@@ -363,48 +371,66 @@ template <typename Call>
 Outcome withinTenSeconds(Call call, const std::string& fifo, const char* what) {
     std::future<Outcome> pending = std::async(std::launch::async, call);
     if (pending.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
-        ADD_FAILURE() << what << " waited for a program to write into the FIFO";
-        ::close(::open(fifo.c_str(), O_WRONLY));
+        ADD_FAILURE() << what << " waited on a program at the FIFO's other end";
+        ::close(::open(fifo.c_str(), O_RDWR | O_NONBLOCK));
     }
     return pending.get();
 }
 #endif
 
-// A FIFO chosen as the input after a completed run: neither the choice nor
-// Convert waits for a writer (the window would freeze until one came). With
-// nothing written into it, it reads as empty; what is written is converted.
-TEST_F(Model, FifoAsTheInputNeverWaitsForAWriter) {
+// A pipe is refused in either role, at once, whether or not a program holds
+// its other end: waiting for that program would freeze the window (Quit and
+// the close box could not act), and not waiting would report as converted
+// a text nobody received. The earlier choice stands and converts; a pipe
+// put at a chosen path later is refused when the run opens it again.
+TEST_F(Model, APipeIsRefusedInEitherRoleWithoutWaiting) {
 #ifdef _WIN32
     GTEST_SKIP() << "needs FIFOs";
 #else
+    const std::string in = writeFile("in.htm", kPage);
     const std::string out = path("out.txt");
-    ASSERT_EQ(model.choose(FileRole::Input, writeFile("in.htm", kPage), Durability::Synced).kind, Kind::Chosen);
+    ASSERT_EQ(model.choose(FileRole::Input, in, Durability::Synced).kind, Kind::Chosen);
     ASSERT_EQ(model.choose(FileRole::Output, out, Durability::Synced).kind, Kind::Chosen);
-    ASSERT_EQ(model.convert(programPlan(true)).kind, Kind::Converted);
-    const std::string fifo = path("in.fifo");
+    const std::string fifo = path("pipe.fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-
-    const Outcome chosen = withinTenSeconds([&] { return model.choose(FileRole::Input, fifo, Durability::Synced); }, fifo, "choosing");
-    EXPECT_EQ(chosen.kind, Kind::Chosen);
-    const Outcome empty = withinTenSeconds([&] { return model.convert(programPlan(true)); }, fifo, "Convert");
-    EXPECT_EQ(empty.kind, Kind::Converted);
-    EXPECT_EQ(readFile(out), kHeader);
-
-    // A writer with the page in the pipe: the run reads it, and ends when
-    // the writer closes, once the run has taken everything.
-    const int feed = ::open(fifo.c_str(), O_RDWR);
-    ASSERT_GE(feed, 0);
-    ASSERT_EQ(::write(feed, kPage, std::strlen(kPage)), static_cast<ssize_t>(std::strlen(kPage)));
-    std::future<Outcome> run = std::async(std::launch::async, [&] { return model.convert(programPlan(true)); });
-    int waiting = 1;
-    for (int i = 0; i < 10000 && waiting > 0; ++i) {
-        ASSERT_EQ(::ioctl(feed, FIONREAD, &waiting), 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto expectRefused = [&](const Outcome& outcome, FileOperation operation, const char* what) {
+        ASSERT_EQ(outcome.kind, Kind::Failed) << what;
+        ASSERT_TRUE(outcome.error) << what;
+        EXPECT_EQ(outcome.error->path(), fifo) << what;
+        EXPECT_EQ(outcome.error->operation(), operation) << what;
+        EXPECT_EQ(outcome.error->reason(), kPipeRefused) << what;
+    };
+    for (const bool otherEndOpen : {false, true}) {
+        SCOPED_TRACE(otherEndOpen ? "another program holds the other end" : "nothing at the other end");
+        const int other = otherEndOpen ? ::open(fifo.c_str(), O_RDWR) : -1;
+        expectRefused(withinTenSeconds([&] { return model.choose(FileRole::Input, fifo, Durability::Synced); }, fifo,
+                                       "choosing the input"),
+                      FileOperation::OpenForReading, "input");
+        expectRefused(withinTenSeconds([&] { return model.choose(FileRole::Output, fifo, Durability::Synced); },
+                                       fifo, "choosing the output"),
+                      FileOperation::OpenForWriting, "output");
+        if (other >= 0) {
+            ::close(other);
+        }
+        EXPECT_EQ(model.chosen(FileRole::Input), in);
+        EXPECT_EQ(model.chosen(FileRole::Output), out);
+        EXPECT_EQ(withinTenSeconds([&] { return model.convert(programPlan(true)); }, fifo, "Convert").kind,
+                  Kind::Converted);
+        EXPECT_EQ(readFile(out), kHeader + kBody);
     }
-    ::close(feed);
-    ASSERT_EQ(run.wait_for(std::chrono::seconds(10)), std::future_status::ready);
-    EXPECT_EQ(run.get().kind, Kind::Converted);
-    EXPECT_EQ(readFile(out), kHeader + kBody);
+
+    // The output's path made a pipe after the run, a program reading it:
+    // the next run's re-opening refuses it, and says no "converted".
+    fs::remove(out);
+    ASSERT_EQ(::mkfifo(out.c_str(), 0600), 0);
+    const int reader = ::open(out.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const Outcome again = withinTenSeconds([&] { return model.convert(programPlan(true)); }, out, "Convert");
+    ::close(reader);
+    ASSERT_EQ(again.kind, Kind::Failed);
+    ASSERT_TRUE(again.error);
+    EXPECT_EQ(again.error->path(), out);
+    EXPECT_EQ(again.error->reason(), kPipeRefused);
 #endif
 }
 

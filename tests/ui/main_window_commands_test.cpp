@@ -3,6 +3,10 @@
 // texts are typed here as the user reads them.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -326,6 +330,20 @@ const FailureCase kFailures[] = {
          return page + "\nis already chosen as the input file. The input file and the output file must be "
                        "different files.";
      }},
+#ifndef _WIN32
+    {"APipeAsTheOutputIsRefusedAtOnce",
+     [](WindowCommands& t, FakeView& view, ScriptedDialogs& dialogs) {
+         auto& f = static_cast<WindowFailures&>(t);
+         const std::string pipe = f.at("pipe");
+         EXPECT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+         dialogs.chooseToSave(pipe);
+         dialogs.expectMessage();
+         f.windowCommands().chooseOutputFile();
+         EXPECT_EQ(view.caption("Label2"), "");
+         return "Cannot open the file " + pipe +
+                " for writing:\nit is a pipe, which the window does not read or write: detagger-cli converts pipes";
+     }},
+#endif
     {"NameWithALineFeedIsQuoted",
      [](WindowCommands& t, FakeView&, ScriptedDialogs& dialogs) {
          auto& f = static_cast<WindowFailures&>(t);
