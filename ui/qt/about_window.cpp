@@ -1,6 +1,8 @@
 #include "about_window.h"
 
 #include <QCloseEvent>
+#include <QIcon>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 
@@ -17,6 +19,11 @@ AboutWindow::AboutWindow(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(text(window::kForm3.name));
     setWindowTitle(text(window::kForm3.caption));
+    // The About window has no icon of its own and asks for none: an empty
+    // icon would give it the program's, so it shows one with nothing in it.
+    QPixmap none(16, 16);
+    none.fill(Qt::transparent);
+    setWindowIcon(QIcon(none));
     for (const auto& [c, widget] : buildControls(window::kForm3Controls, this)) {
         if (c->firstFocus) {
             m_firstFocus = widget;

@@ -7,6 +7,9 @@
 #include <QFontMetricsF>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -684,6 +687,30 @@ private slots:
         about->close();
         QVERIFY(!about->isVisible());
         QVERIFY(m_window->isVisible());
+    }
+
+    // The About window shows no icon, where the main window shows the
+    // program's.
+    void aboutWindowShowsNoIcon() {
+        const QIcon earlier = QApplication::windowIcon();
+        QPixmap program(16, 16);
+        program.fill(Qt::red);
+        QApplication::setWindowIcon(QIcon(program));
+        click("Command4");
+        ui::AboutWindow* about = m_window->aboutWindow();
+        QVERIFY(about != nullptr && about->isVisible());
+        const QImage shown = about->windowIcon().pixmap(16, 16).toImage();
+        QVERIFY(!shown.isNull());
+        bool blank = true;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                blank = blank && qAlpha(shown.pixel(x, y)) == 0;
+            }
+        }
+        QVERIFY2(blank, "the About window shows an icon");
+        QCOMPARE(m_window->windowIcon().pixmap(16, 16).toImage().pixelColor(8, 8), QColor(Qt::red));
+        QTest::mouseClick(about->findChild<QPushButton*>(QStringLiteral("Command1")), Qt::LeftButton);
+        QApplication::setWindowIcon(earlier);
     }
 
     // A window manager that offers the About window a minimize button
