@@ -11,11 +11,18 @@
 // per inch), measured from the top-left corner of the window's client area,
 // or of the container for a control inside a frame; every value divides by
 // 15. An "&" in a caption marks the next character as the access key.
+//
+// The texts are the program's own, as its users have always read them,
+// and are kept letter for letter: what looks like a slip is meant ("wich"
+// in the path labels' help, "Click Here" in the input button's, the space
+// in "end ." in Quit's, "succesfully" in the completion message), and
+// tests hold every one.
 #pragma once
 
 #include <array>
 #include <string_view>
 
+#include "common_dialog.h"
 #include "message_box.h"
 
 namespace ui::window {
@@ -239,9 +246,6 @@ struct FileDialog {
     int maxFileSize;  // characters of the name buffer, path included
 };
 
-// Flag value of a file dialog: ask before replacing an existing file.
-inline constexpr int kOverwritePrompt = 2;
-
 inline constexpr FileDialog kCommonDialog1{
     "CommonDialog1", "Open input file",
     "HTML Document (*.htm)|*.htm|Text File (*.txt)|*.txt|Any File (*.*)|*.*", 1, "1", 0, 260};
@@ -256,7 +260,7 @@ inline constexpr FileDialog kCommonDialog2{
 inline constexpr int kOpenFilterIndexAfterShowing = 1;
 inline constexpr std::string_view kSaveInitialFolder = "";
 inline constexpr int kSaveFilterIndexBeforeShowing = 2;
-inline constexpr int kSaveFlagsBeforeShowing = kOverwritePrompt;
+inline constexpr int kSaveFlagsBeforeShowing = platform::CommonDialog::kOverwritePrompt;
 
 // The path labels keep their text this far inside their border, left and
 // right, so that a path, shortened or whole, never touches it.
