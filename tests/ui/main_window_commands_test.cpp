@@ -156,6 +156,18 @@ TEST_F(WindowCommands, CancellingChangesNothing) {
     commands.chooseInputFile();
     EXPECT_EQ(view.caption("Label1"), in);
     EXPECT_EQ(commands.commonDialog1().fileName, in);
+
+    // After a run, a cancelled save leaves the output and its text alone.
+    const std::string out = path("out.txt");
+    dialogs.chooseToSave(out);
+    commands.chooseOutputFile();
+    dialogs.expectMessage();
+    commands.runConversion();
+    dialogs.cancelSave();
+    commands.chooseOutputFile();
+    EXPECT_EQ(view.caption("Label2"), out);
+    EXPECT_EQ(commands.commonDialog2().fileName, out);
+    EXPECT_EQ(readFile(out), kText);
 }
 
 TEST_F(WindowCommands, AmpersandsInPathsAreDoubledInTheCaptionOnly) {
@@ -438,6 +450,10 @@ INSTANTIATE_TEST_SUITE_P(Window, WindowFailures, ::testing::ValuesIn(kFailures),
                          [](const ::testing::TestParamInfo<FailureCase>& row) { return std::string(row.param.name); });
 
 TEST_F(WindowCommands, QuitAsksAndEndsOnlyOnYes) {
+    // An output chosen and never converted into stays as it was made.
+    const std::string out = path("never.txt");
+    dialogs.chooseToSave(out);
+    commands.chooseOutputFile();
     dialogs.answer(platform::message_box::kAnswerNo);
     commands.handle(Command::ConfirmQuit);
     const Shown asked = dialogs.messages().back();
@@ -451,6 +467,8 @@ TEST_F(WindowCommands, QuitAsksAndEndsOnlyOnYes) {
     commands.confirmQuit();
     EXPECT_EQ(view.ended, 1);
     EXPECT_TRUE(commands.ended());
+    EXPECT_TRUE(fs::exists(out));
+    EXPECT_EQ(fs::file_size(out), 0u);
 }
 
 TEST_F(WindowCommands, TheCloseBoxEndsWithoutAsking) {
