@@ -259,7 +259,7 @@ public:
         : m_options(options), m_plan(plan), m_jobs(jobs), m_folder(folder), m_reporter(reporter) {}
 
     void run() {
-        const std::size_t threads = std::min<std::size_t>(m_plan.filesAtOnce, m_jobs.size());
+        const std::size_t threads = m_plan.filesAtOnce;
         std::vector<std::thread> workers;
         // A thread the system cannot start means one thread fewer; with
         // none, this thread converts the files itself.
@@ -306,7 +306,7 @@ private:
                                    : detagger::openFileSource(input);
             };
             const OpenSink openOutput = [&] {
-                return detagger::openReplacingFileSinkIn(folder, name(job.leaf), output, m_options.durability);
+                return detagger::openReplacingFileSinkIn(folder, name(job.leaf), output, m_plan.document.durability);
             };
             convertDocument(input, openInput, openOutput, m_plan.document, m_options, m_reporter);
         } catch (const std::bad_alloc&) {
@@ -386,7 +386,7 @@ void convertBatch(const Options& options, const Plan& plan, Reporter& reporter) 
         return;
     }
     if (!jobs.empty()) {
-        Runner(options, plan, jobs, *folder, reporter).run();
+        Runner(options, planBatch(plan, jobs.size()), jobs, *folder, reporter).run();
     }
 }
 

@@ -16,8 +16,8 @@ void convertDocument(const std::string& input, const std::string& output, const 
         return input == kStdio ? detagger::standardInputSource() : detagger::openFileSource(input);
     };
     const OpenSink openOutput = [&] {
-        return output == kStdio ? detagger::standardOutputSink(options.durability)
-                                : detagger::openReplacingFileSink(output, options.durability);
+        return output == kStdio ? detagger::standardOutputSink(plan.durability)
+                                : detagger::openReplacingFileSink(output, plan.durability);
     };
     convertDocument(input, openInput, openOutput, plan, options, reporter);
 }
@@ -28,7 +28,8 @@ void convertDocument(const std::string& input, const OpenSource& openInput, cons
     try {
         channels.attachInput(openInput());
         channels.attachOutput(openOutput());
-        const detagger::RunReport report = detagger::convertOpenChannels(channels, plan);
+        const detagger::RunReport report =
+            detagger::convertOpenChannels(channels, detagger::planDocument(plan, channels.input().sizeAtOpen()));
         if (options.verbose) {
             const std::string name = input == kStdio ? "standard input" : detagger::quotedName(input);
             reporter.note(name + ": converted by the " + detagger::kernelName(report.kernel) + " kernel on " +

@@ -3,6 +3,8 @@
 // converted side by side. Nothing past this point resolves a default.
 #pragma once
 
+#include <cstddef>
+
 #include "kernels/kernel.h"
 #include "options.h"
 #include "run_plan.h"
@@ -20,5 +22,9 @@ struct Plan {
 // For `line` (Convert or ConvertBatch), converting with `kernel` on a
 // machine with `processors` usable processors.
 Plan planFor(const CommandLine& line, detagger::Kernel kernel, unsigned processors);
+
+// A batch's plan once its `files` are listed: no more files at once than
+// there are.
+Plan planBatch(Plan plan, std::size_t files);
 
 }  // namespace cli

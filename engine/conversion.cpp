@@ -1,10 +1,10 @@
-// The conversion run's pieces: the header, the text, the finishing steps.
+// The conversion run's steps: the header, the text, the finishing steps.
 //
-// convertText is where the run is chosen, from the plan's threads and the
-// input:
-// the sequential run converts one input window at a time, the state it
-// leaves at the end of a window being where the next one starts; the
-// parallel run (parallel_conversion.h) shares chunks out among threads.
+// convertText runs what the plan says (planDocument fitted its threads to
+// the input): on one thread, the sequential run converts one chunk of
+// input at a time, the state it leaves at the end of a chunk being where
+// the next one starts; on more, the parallel run (parallel_conversion.h)
+// shares chunks out among threads.
 // Either returns the state at the end of the input, and only then is the
 // end written: nothing more, except the byte of a numeric code whose digits
 // ran up to it.
@@ -23,15 +23,14 @@ namespace detagger {
 
 namespace {
 
-// One window at a time, each converted in place into the output buffer.
-ConversionState convertInWindows(ConversionChannels& channels, const ConversionRules& rules,
-                                 KernelFunction convert) {
+// One chunk at a time, each converted in place into the output buffer.
+ConversionState convertInChunks(ConversionChannels& channels, const ConversionRules& rules,
+                                KernelFunction convert, std::size_t chunkSize) {
     ByteSource& input = channels.input();
-    const std::size_t windowSize = channels.bufferSize();
     ConversionState state;
-    for (std::string_view window = input.next(windowSize); !window.empty(); window = input.next(windowSize)) {
-        char* out = channels.reserveOutput(kernelOutputBound(window.size()));
-        channels.commitOutput(convert(window.data(), window.data() + window.size(), out, state, rules));
+    for (std::string_view chunk = input.next(chunkSize); !chunk.empty(); chunk = input.next(chunkSize)) {
+        char* out = channels.reserveOutput(kernelOutputBound(chunk.size()));
+        channels.commitOutput(convert(chunk.data(), chunk.data() + chunk.size(), out, state, rules));
     }
     return state;
 }
@@ -47,21 +46,15 @@ void writeHeader(ConversionChannels& channels) {
 
 RunReport convertText(ConversionChannels& channels, const RunPlan& plan) {
     const KernelFunction convert = kernelFunction(plan.kernel);
-    ByteSource& input = channels.input();
-    // Threads pay from two chunks on. A stream's size shows only as it is
-    // read, so every stream goes to the parallel run, which converts one
-    // that ends within its first chunk without starting a thread.
-    const bool parallel =
-        plan.threads > 1 && (!input.canReadAt() || input.sizeAtOpen().value_or(0) >= 2 * plan.chunkSize);
     ConversionState end;
     RunReport report{plan.kernel, 1};
-    if (parallel) {
-        const ParallelRun run = convertInParallel(input, channels.output(), channels.outputWritten(), plan.rules,
-                                                  convert, plan.threads, plan.chunkSize);
+    if (plan.threads > 1) {
+        const ParallelRun run = convertInParallel(channels.input(), channels.output(), channels.outputWritten(),
+                                                  plan.rules, convert, plan.threads, plan.chunkSize);
         end = run.end;
         report.threads = run.threads;
     } else {
-        end = convertInWindows(channels, plan.rules, convert);
+        end = convertInChunks(channels, plan.rules, convert, plan.chunkSize);
     }
     char last[kernelOutputBound(0)];
     channels.write(

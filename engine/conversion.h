@@ -1,4 +1,4 @@
-// The conversion, in the pieces that both front ends call in turn: open the
+// The conversion, in the steps that both front ends call in turn: open the
 // channels (ConversionChannels), write the header, run the text state until
 // the input is exhausted, then finish by closing both channels.
 #pragma once
@@ -12,7 +12,8 @@ class ConversionChannels;
 // The framed header's lines, each ended by CR LF, then an empty line.
 void writeHeader(ConversionChannels& channels);
 
-// Converts the rest of the input into the output as `plan` says: tags
+// Converts the rest of the input into the output as `plan` says (fitted to
+// the input by planDocument), on its threads, in its chunks: tags
 // vanish (their quoted values become "[ value ]" notes when links are
 // included), entities and numeric references become the bytes of their
 // character in the plan's encoding, everything else is copied. Returns at

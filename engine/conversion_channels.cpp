@@ -38,7 +38,7 @@ void ConversionChannels::attachOutput(std::unique_ptr<ByteSink> sink) {
 void ConversionChannels::closeInput() noexcept {
     m_source.reset();
     m_inputStarted = false;
-    m_window = {};
+    m_buffered = {};
     m_readPos = 0;
 }
 
@@ -80,8 +80,8 @@ ByteSink& ConversionChannels::output() {
 
 std::string_view ConversionChannels::Rest::next(std::size_t maxSize) {
     ConversionChannels& c = m_channels;
-    if (c.m_readPos < c.m_window.size()) {
-        const std::string_view rest = c.m_window.substr(c.m_readPos, maxSize);
+    if (c.m_readPos < c.m_buffered.size()) {
+        const std::string_view rest = c.m_buffered.substr(c.m_readPos, maxSize);
         c.m_readPos += rest.size();
         return rest;
     }
@@ -91,9 +91,9 @@ std::string_view ConversionChannels::Rest::next(std::size_t maxSize) {
 
 std::size_t ConversionChannels::Rest::read(char* data, std::size_t size) {
     ConversionChannels& c = m_channels;
-    const std::size_t buffered = std::min(size, c.m_window.size() - c.m_readPos);
+    const std::size_t buffered = std::min(size, c.m_buffered.size() - c.m_readPos);
     if (buffered > 0) {
-        std::memcpy(data, c.m_window.data() + c.m_readPos, buffered);
+        std::memcpy(data, c.m_buffered.data() + c.m_readPos, buffered);
         c.m_readPos += buffered;
     }
     c.m_inputStarted = true;
@@ -122,8 +122,8 @@ const std::string& ConversionChannels::Rest::name() const {
 bool ConversionChannels::refill() {
     m_inputStarted = true;
     m_readPos = 0;
-    m_window = m_source ? m_source->next(m_bufferSize) : std::string_view();
-    return !m_window.empty();
+    m_buffered = m_source ? m_source->next(m_bufferSize) : std::string_view();
+    return !m_buffered.empty();
 }
 
 void ConversionChannels::makeRoom(std::size_t size) {

@@ -4,7 +4,7 @@
 // written exactly as passed in; line ends appear only where writeLine puts
 // them or where the input has them. Byte by byte (the header, the
 // reference), both go through a buffer; the conversion runs then take whole
-// pieces, reading on where the byte reads stopped and writing into the same
+// chunks, reading on where the byte reads stopped and writing into the same
 // output buffer, or, for output made on other threads, to the sink after
 // it. Every failure surfaces as a ChannelError naming the file.
 #pragma once
@@ -22,14 +22,17 @@
 #include "io/byte_stream.h"
 #include "io/channel_error.h"
 #include "io/file_stream.h"
+#include "run_plan.h"
 
 namespace detagger {
 
 class ConversionChannels {
 public:
-    // Large buffers halve the system time of small ones; tests pass tiny
-    // sizes so that every construct gets split across a refill.
-    static constexpr std::size_t kDefaultBufferSize = std::size_t{1} << 20;
+    // The byte-by-byte reads and writes go through buffers of this size; a
+    // run's chunk of the same size then fits the output buffer without
+    // growing it. Tests pass tiny sizes so that every construct gets split
+    // across a refill.
+    static constexpr std::size_t kDefaultBufferSize = kDefaultChunkSize;
 
     explicit ConversionChannels(std::size_t bufferSize = kDefaultBufferSize);
     // Discards an output that is still open: one that was never closed
@@ -64,10 +67,10 @@ public:
     // Byte by byte. atEnd is true when no byte remains to be read; it may
     // refill the buffer, so it can throw a read error.
     bool atEnd() {
-        return m_readPos == m_window.size() && !refill();
+        return m_readPos == m_buffered.size() && !refill();
     }
     // Reads the next byte. Callers test atEnd first.
-    char readChar() { return m_window[m_readPos++]; }
+    char readChar() { return m_buffered[m_readPos++]; }
 
     void write(char c) {
         if (m_writePos == m_output.size()) {
@@ -89,12 +92,12 @@ public:
     // The text, then CR LF.
     void writeLine(std::string_view text = {});
 
-    // Whole pieces, for the conversion runs. input() reads on from where
-    // the reads above stopped (the rest of their window, then the source),
-    // and by position only while nothing has been read. Output is written
+    // Whole chunks, for the conversion runs. input() reads on from where
+    // the reads above stopped (the rest of what they buffered, then the
+    // source), and by position only while nothing has been read. Output is written
     // in place: reserveOutput gives room for `size` more bytes at the
     // returned cursor, commitOutput moves past what was written there. A
-    // run whose pieces are made elsewhere, too large to copy, writes them
+    // run whose chunks are made elsewhere, too large to copy, writes them
     // to output(): the sink itself, once the buffer has gone to it (throws
     // when no output is open); it never closes it.
     ByteSource& input() noexcept { return m_rest; }
@@ -114,7 +117,7 @@ public:
     std::uint64_t outputWritten() const noexcept { return m_written; }
 
 private:
-    // The input as a source of its own: what is left of the window first.
+    // The input as a source of its own: what is left of the buffer first.
     class Rest final : public ByteSource {
     public:
         explicit Rest(ConversionChannels& channels) : m_channels(channels) {}
@@ -135,7 +138,7 @@ private:
     void makeRoom(std::size_t size);
 
     std::size_t m_bufferSize;
-    std::string_view m_window;
+    std::string_view m_buffered;
     std::size_t m_readPos = 0;
     AlignedBuffer m_output;
     std::size_t m_writePos = 0;

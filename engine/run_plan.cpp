@@ -6,13 +6,21 @@ namespace detagger {
 
 unsigned resolveThreads(std::optional<unsigned> asked, unsigned processors) {
     if (asked) {
-        return std::clamp(*asked, 1u, kMaxThreadCount);
+        return std::max(*asked, 1u);
     }
     return std::clamp(processors, 1u, kMaxDefaultThreadCount);
 }
 
 RunPlan planRun(const RunRequest& request, Kernel kernel, unsigned processors) {
-    return {request.rules, kernel, resolveThreads(request.threads, processors), kDefaultChunkSize};
+    return {request.rules, kernel, resolveThreads(request.threads, processors), kDefaultChunkSize,
+            request.durability};
+}
+
+RunPlan planDocument(RunPlan plan, std::optional<std::uint64_t> inputSize) {
+    if (inputSize && *inputSize < 2 * std::uint64_t{plan.chunkSize}) {
+        plan.threads = 1;
+    }
+    return plan;
 }
 
 }  // namespace detagger

@@ -32,7 +32,7 @@ std::string throughChannels(std::string_view input, bool includeLinks, detagger:
     if (kernel == nullptr) {
         detagger::convertTextByCharacter(channels, includeLinks, encoding);
     } else {
-        detagger::convertText(channels, {{includeLinks, encoding}, *kernel, 1, detagger::kDefaultChunkSize});
+        detagger::convertText(channels, {{includeLinks, encoding}, *kernel, 1, bufferSize});
     }
     detagger::finishConversion(channels);
     return output;

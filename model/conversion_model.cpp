@@ -41,7 +41,7 @@ bool namesAnother(const std::string& path, const std::optional<FileIdentity>& op
 
 }  // namespace
 
-Outcome ConversionModel::choose(FileRole role, const std::string& path) {
+Outcome ConversionModel::choose(FileRole role, const std::string& path, Durability durability) {
     const std::string& other = role == FileRole::Input ? m_output : m_input;
     // Opening the output empties it, so one file in both roles would
     // destroy the document before it is read.
@@ -50,12 +50,12 @@ Outcome ConversionModel::choose(FileRole role, const std::string& path) {
     }
     try {
         if (role == FileRole::Input) {
-            auto source = openFileSourceWithoutWaiting(path);
+            auto source = openFileSourceRefusingPipes(path);
             m_inputFile = source->identity();
             m_channels.attachInput(std::move(source));
             m_input = path;
         } else {
-            auto sink = m_openOutput(path, Durability::Synced);
+            auto sink = m_openOutput(path, durability);
             closeOutputQuietly();
             m_outputFile = sink->identity();
             m_channels.attachOutput(std::move(sink));
@@ -71,7 +71,7 @@ Outcome ConversionModel::choose(FileRole role, const std::string& path) {
 
 Outcome ConversionModel::convert(const RunPlan& plan) {
     if (m_hasConverted || m_channelsSpent) {
-        if (std::optional<Outcome> refused = reopen()) {
+        if (std::optional<Outcome> refused = reopen(plan.durability)) {
             return *refused;
         }
     }
@@ -81,18 +81,19 @@ Outcome ConversionModel::convert(const RunPlan& plan) {
     if (m_output.empty()) {
         return Outcome::of(Outcome::Kind::MissingOutput);
     }
-    if (std::optional<Outcome> refused = followPaths()) {
+    if (std::optional<Outcome> refused = followPaths(plan.durability)) {
         return *refused;
     }
     try {
+        const RunPlan document = planDocument(plan, m_channels.input().sizeAtOpen());
         writeHeader(m_channels);
-        convertText(m_channels, plan);
+        convertText(m_channels, document);
         m_hasConverted = true;
         finishConversion(m_channels);
     } catch (const ChannelError& error) {
-        return failedRun(failure(error, m_input));
+        return failedRun(failure(error, m_input), plan.durability);
     } catch (const std::bad_alloc&) {
-        return failedRun(outOfMemory(m_input));
+        return failedRun(outOfMemory(m_input), plan.durability);
     }
     if (std::optional<Outcome> moved = checkPathsAfterRun()) {
         return *moved;
@@ -100,16 +101,16 @@ Outcome ConversionModel::convert(const RunPlan& plan) {
     return Outcome::converted(m_input, m_output);
 }
 
-// Never waiting for a writer: a FIFO chosen as the input would hold the
-// window until one came.
+// Never waiting for a writer: a FIFO put at the input's path since would
+// hold the window until one came, and then until it let go.
 void ConversionModel::openInputFile() {
-    auto source = openFileSourceWithoutWaiting(m_input);
+    auto source = openFileSourceRefusingPipes(m_input);
     m_inputFile = source->identity();
     m_channels.attachInput(std::move(source));
 }
 
-void ConversionModel::openOutputFile() {
-    auto sink = m_openOutput(m_output, Durability::Synced);
+void ConversionModel::openOutputFile(Durability durability) {
+    auto sink = m_openOutput(m_output, durability);
     m_outputFile = sink->identity();
     m_channels.attachOutput(std::move(sink));
 }
@@ -118,7 +119,7 @@ void ConversionModel::openOutputFile() {
 // an output removed (or its folder), or renamed over, would take the text
 // into a file no one can find; an input saved anew by rename would give
 // the text of the page as it was. Each is opened again by its path.
-std::optional<Outcome> ConversionModel::followPaths() {
+std::optional<Outcome> ConversionModel::followPaths(Durability durability) {
     const bool input = namesAnother(m_input, m_inputFile);
     const bool output = namesAnother(m_output, m_outputFile);
     if (!input && !output) {
@@ -130,7 +131,7 @@ std::optional<Outcome> ConversionModel::followPaths() {
         }
         if (output) {
             closeOutputQuietly();
-            openOutputFile();
+            openOutputFile(durability);
         }
     } catch (const ChannelError& error) {
         m_channels.closeInput();
@@ -163,7 +164,7 @@ std::optional<Outcome> ConversionModel::checkPathsAfterRun() const {
 
 // Both files again from their start, unless one of them is missing (the
 // checks that follow say which) or they have become one file.
-std::optional<Outcome> ConversionModel::reopen() {
+std::optional<Outcome> ConversionModel::reopen(Durability durability) {
     m_channels.closeInput();
     closeOutputQuietly();
     m_channelsSpent = true;
@@ -175,7 +176,7 @@ std::optional<Outcome> ConversionModel::reopen() {
     }
     try {
         openInputFile();
-        openOutputFile();
+        openOutputFile(durability);
     } catch (const ChannelError& error) {
         m_channels.closeInput();
         return failure(error, error.path());
@@ -185,8 +186,10 @@ std::optional<Outcome> ConversionModel::reopen() {
 }
 
 // Whatever a failed run wrote is the start of a conversion that will never
-// be finished; a file holding it would pass for a converted document.
-Outcome ConversionModel::failedRun(Outcome outcome) {
+// be finished; a file holding it would pass for a converted document. It is
+// emptied as every output is opened, so that the emptying is as durable as
+// a run would have been.
+Outcome ConversionModel::failedRun(Outcome outcome, Durability durability) {
     m_channels.closeInput();
     m_channels.discardOutput();
     m_channelsSpent = true;
@@ -195,7 +198,7 @@ Outcome ConversionModel::failedRun(Outcome outcome) {
         return outcome;
     }
     try {
-        openFileSink(m_output)->close();
+        m_openOutput(m_output, durability)->close();
         outcome.output = Outcome::Output::Emptied;
     } catch (const ChannelError& emptying) {
         outcome.output = Outcome::Output::NotEmptied;

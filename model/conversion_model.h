@@ -62,21 +62,24 @@ struct Outcome {
     std::string emptyingReason;  // NotEmptied: why
 };
 
-// How the model opens an output it converts into: a file sink that
-// synchronises to the device on close, so that success is reported only
-// once the text is on the disk. Tests pass one that watches.
+// How the model opens an output it converts into, with the durability the
+// run's plan gives: a file sink that refuses a pipe, never waiting for a
+// reader (openFileSinkRefusingPipes). Tests pass one that watches.
 using OutputOpener = std::function<std::unique_ptr<ByteSink>(const std::string& path, Durability durability)>;
 
 class ConversionModel {
 public:
     explicit ConversionModel(std::size_t bufferSize = ConversionChannels::kDefaultBufferSize,
-                             OutputOpener openOutput = openFileSink)
+                             OutputOpener openOutput = openFileSinkRefusingPipes)
         : m_channels(bufferSize), m_openOutput(std::move(openOutput)) {}
 
     // Opens `path` in `role`: the input for reading, the output for writing
-    // (created or emptied now). The new file is opened first; only when
-    // that succeeds does the earlier file of the role close and give way.
-    Outcome choose(FileRole role, const std::string& path);
+    // (created or emptied now) with `durability`, the one the runs' plans
+    // give. A pipe is refused in either role, at once: the window would
+    // wait on the program at its other end, which the user cannot end from
+    // here, or report as converted a text that nobody received. The new file is opened first; only when that succeeds does the
+    // earlier file of the role close and give way.
+    Outcome choose(FileRole role, const std::string& path, Durability durability);
 
     // One run. Once a run has completed or failed, both files are opened
     // afresh first, so that the input is read from its first byte and the
@@ -86,9 +89,10 @@ public:
     // Then the checks (an input and an output chosen), the header, the text
     // and the finishing steps. A run that fails after the output was
     // written empties it again, so that no cut-off text passes for a
-    // conversion. Outputs are synchronised to the device, and both paths
-    // must still name the files the run used, before it counts as
-    // converted. The run goes as `plan` says.
+    // conversion. Outputs are opened again with the plan's durability, and
+    // both paths must still name the files the run used, before it counts
+    // as converted. The run goes as `plan` says, its threads fitted to the
+    // input (planDocument).
     Outcome convert(const RunPlan& plan);
 
     // Closes both files, as at the end of the program.
@@ -98,12 +102,12 @@ public:
     bool hasConverted() const { return m_hasConverted; }
 
 private:
-    std::optional<Outcome> reopen();
-    std::optional<Outcome> followPaths();
+    std::optional<Outcome> reopen(Durability durability);
+    std::optional<Outcome> followPaths(Durability durability);
     std::optional<Outcome> checkPathsAfterRun() const;
     void openInputFile();
-    void openOutputFile();
-    Outcome failedRun(Outcome outcome);
+    void openOutputFile(Durability durability);
+    Outcome failedRun(Outcome outcome, Durability durability);
     void closeOutputQuietly() noexcept;
 
     ConversionChannels m_channels;

@@ -114,24 +114,27 @@ void MainWindowCommands::chooseOutputFile() {
 void MainWindowCommands::choose(detagger::FileRole role, platform::CommonDialog& dialog, const std::string& earlier,
                                 std::string_view label) {
     const std::string path = dialog.fileName;
-    const detagger::Outcome outcome = m_model->choose(role, path);
+    const detagger::Outcome outcome = m_model->choose(role, path, plan().durability);
     if (outcome.kind != detagger::Outcome::Kind::Chosen) {
         dialog.fileName = earlier;
         report(outcome, role);
         return;
     }
     (role == detagger::FileRole::Input ? m_shown.input : m_shown.output) = path;
-    m_view.setCaption(label, path);
+    m_view.setCaption(label, shownPath(path));
     updateConvertCaption();
 }
 
 void MainWindowCommands::updateConvertCaption() {
-    m_view.setCaption("Command3", convertCaption(m_commonDialog1.fileName, m_commonDialog2.fileName));
+    m_view.setCaption("Command3",
+                      convertCaption(shownPath(m_commonDialog1.fileName), shownPath(m_commonDialog2.fileName)));
 }
 
+// The window's runs say they converted only once the text is on the disk:
+// its outputs are synchronised on close.
 detagger::RunPlan MainWindowCommands::plan() const {
     const detagger::RunRequest request{{m_view.isTicked("Check1"), detagger::OutputEncoding::Windows1252},
-                                       std::nullopt};
+                                       std::nullopt, detagger::Durability::Synced};
     return detagger::planRun(request, m_kernel, m_processors);
 }
 

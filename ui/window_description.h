@@ -11,11 +11,18 @@
 // per inch), measured from the top-left corner of the window's client area,
 // or of the container for a control inside a frame; every value divides by
 // 15. An "&" in a caption marks the next character as the access key.
+//
+// The texts are the program's own, as its users have always read them,
+// and are kept letter for letter: what looks like a slip is meant ("wich"
+// in the path labels' help, "Click Here" in the input button's, the space
+// in "end ." in Quit's, "succesfully" in the completion message), and
+// tests hold every one.
 #pragma once
 
 #include <array>
 #include <string_view>
 
+#include "common_dialog.h"
 #include "message_box.h"
 
 namespace ui::window {
@@ -45,6 +52,20 @@ enum class Command {
     CloseAbout,
 };
 
+// What a control is for beyond its kind, which every front end draws the
+// same way wherever the control stands; nothing else tells the front ends
+// one control from another.
+enum class Role {
+    Plain,            // drawn as its kind is: a frame, a check box, a button
+    PathLabel,        // a chosen path on one line, shortened in its middle (the file name kept)
+                      // kPathTextInset inside its border
+    HelpLine,         // one line, its text fitted in a smaller font (fitting.h), cut past that
+    WrappingCaption,  // a button whose caption names both paths: wrapped over its lines, the paths
+                      // shortened alike where the whole does not fit (fitting.h)
+    BorderedLabel,    // text as it stands in its border and font, wrapped at word boundaries where
+                      // wordWrap says
+};
+
 struct Font {
     std::string_view face;
     int points;
@@ -64,6 +85,8 @@ struct Control {
     bool ticked = false;              // check boxes: ticked at start
     bool wordWrap = false;            // labels: wrapped at word boundaries
     const Font* font = nullptr;       // none: the window's font
+    Role role = Role::Plain;
+    bool firstFocus = false;          // takes the focus when its window first shows
 };
 
 struct Form {
@@ -90,19 +113,19 @@ inline constexpr std::array<Control, 10> kForm1Controls{{
      .help = "Click here to get more Information about this program.", .onClick = Command::ShowInformation},
     {.name = "Command3", .kind = ControlKind::PushButton, .caption = "&Convert", .place = {360, 2640, 6255, 975},
      .tabIndex = 4, .help = "Click here to convert the input file to the output file.",
-     .onClick = Command::RunConversion},
+     .onClick = Command::RunConversion, .role = Role::WrappingCaption},
     {.name = "Command2", .kind = ControlKind::PushButton, .caption = "&Output file",
      .place = {360, 840, 2295, 495}, .tabIndex = 2, .help = "Click here to select the text file to create.",
      .onClick = Command::ChooseOutputFile},
     {.name = "Command1", .kind = ControlKind::PushButton, .caption = "&Input file", .place = {360, 120, 2295, 495},
      .tabIndex = 0, .help = "Click Here to select the html source file to convert.",
-     .onClick = Command::ChooseInputFile},
+     .onClick = Command::ChooseInputFile, .firstFocus = true},
     {.name = "Label3", .kind = ControlKind::Label, .caption = "", .place = {360, 3840, 6255, 255}, .tabIndex = 7,
-     .help = "Here you can see small help messages.", .border = true},
+     .help = "Here you can see small help messages.", .border = true, .role = Role::HelpLine},
     {.name = "Label2", .kind = ControlKind::Label, .caption = "", .place = {2880, 960, 3855, 255}, .tabIndex = 3,
-     .help = "Here you can see wich output file you have selected.", .border = true},
+     .help = "Here you can see wich output file you have selected.", .border = true, .role = Role::PathLabel},
     {.name = "Label1", .kind = ControlKind::Label, .caption = "", .place = {2880, 240, 3855, 255}, .tabIndex = 1,
-     .help = "Here you can see wich input file you have selected.", .border = true},
+     .help = "Here you can see wich input file you have selected.", .border = true, .role = Role::PathLabel},
 }};
 
 // The About window.
@@ -118,9 +141,9 @@ inline constexpr std::string_view kCreditLine = "                 Detagger versi
 
 inline constexpr std::array<Control, 2> kForm3Controls{{
     {.name = "Label1", .kind = ControlKind::Label, .caption = kCreditLine, .place = {120, 120, 6495, 3255},
-     .tabIndex = 2, .border = true, .wordWrap = true, .font = &kCreditFont},
+     .tabIndex = 2, .border = true, .wordWrap = true, .font = &kCreditFont, .role = Role::BorderedLabel},
     {.name = "Command1", .kind = ControlKind::PushButton, .caption = "&OK", .place = {120, 3600, 2535, 615},
-     .tabIndex = 1, .onClick = Command::CloseAbout},
+     .tabIndex = 1, .onClick = Command::CloseAbout, .firstFocus = true},
 }};
 
 // The control of `controls` named `name`; a name that is not there does not
@@ -134,6 +157,68 @@ constexpr const Control& control(const std::array<Control, N>& controls, std::st
     }
     throw "no such control";
 }
+
+// The first control of `controls` with `role`.
+template <std::size_t N>
+constexpr const Control& withRole(const std::array<Control, N>& controls, Role role) {
+    for (const Control& c : controls) {
+        if (c.role == role) {
+            return c;
+        }
+    }
+    throw "no control has that role";
+}
+
+// The control of `controls` that takes the focus first.
+template <std::size_t N>
+constexpr const Control& firstFocus(const std::array<Control, N>& controls) {
+    for (const Control& c : controls) {
+        if (c.firstFocus) {
+            return c;
+        }
+    }
+    throw "no control takes the focus first";
+}
+
+// Each window has one control that takes the focus first, one that can.
+template <std::size_t N>
+constexpr bool oneFirstFocus(const std::array<Control, N>& controls) {
+    int first = 0;
+    for (const Control& c : controls) {
+        first += c.firstFocus ? 1 : 0;
+        if (c.firstFocus && c.kind != ControlKind::PushButton && c.kind != ControlKind::CheckBox) {
+            return false;
+        }
+    }
+    return first == 1;
+}
+static_assert(oneFirstFocus(kForm1Controls) && oneFirstFocus(kForm3Controls));
+
+// A role stands only on the kind that can draw it.
+template <std::size_t N>
+constexpr bool rolesFitKinds(const std::array<Control, N>& controls) {
+    for (const Control& c : controls) {
+        const bool label = c.kind == ControlKind::Label;
+        switch (c.role) {
+        case Role::Plain:
+            break;
+        case Role::PathLabel:
+        case Role::HelpLine:
+        case Role::BorderedLabel:
+            if (!label) {
+                return false;
+            }
+            break;
+        case Role::WrappingCaption:
+            if (c.kind != ControlKind::PushButton) {
+                return false;
+            }
+            break;
+        }
+    }
+    return true;
+}
+static_assert(rolesFitKinds(kForm1Controls) && rolesFitKinds(kForm3Controls));
 
 constexpr bool allWholePixels() {
     bool whole = wholePixels(kForm1.client) && wholePixels(kForm3.client);
@@ -161,9 +246,6 @@ struct FileDialog {
     int maxFileSize;  // characters of the name buffer, path included
 };
 
-// Flag value of a file dialog: ask before replacing an existing file.
-inline constexpr int kOverwritePrompt = 2;
-
 inline constexpr FileDialog kCommonDialog1{
     "CommonDialog1", "Open input file",
     "HTML Document (*.htm)|*.htm|Text File (*.txt)|*.txt|Any File (*.*)|*.*", 1, "1", 0, 260};
@@ -178,7 +260,7 @@ inline constexpr FileDialog kCommonDialog2{
 inline constexpr int kOpenFilterIndexAfterShowing = 1;
 inline constexpr std::string_view kSaveInitialFolder = "";
 inline constexpr int kSaveFilterIndexBeforeShowing = 2;
-inline constexpr int kSaveFlagsBeforeShowing = kOverwritePrompt;
+inline constexpr int kSaveFlagsBeforeShowing = platform::CommonDialog::kOverwritePrompt;
 
 // The path labels keep their text this far inside their border, left and
 // right, so that a path, shortened or whole, never touches it.

@@ -45,7 +45,7 @@ std::string outputNote(const detagger::Outcome& outcome, const std::string& outp
 
 std::optional<MessageBoxText> messageFor(const detagger::Outcome& outcome, std::optional<detagger::FileRole> choosing,
                                          const ShownPaths& shown) {
-    const auto pathText = [](const std::string& path) { return detagger::quotedName(path); };
+    const auto pathText = [](const std::string& path) { return shownPath(path); };
     using Kind = detagger::Outcome::Kind;
     switch (outcome.kind) {
     case Kind::Chosen:
@@ -89,6 +89,8 @@ MessageBoxText stoppedMessage(std::string_view reason) {
 }
 
 MessageBoxText quitQuestion() { return fromDescription(messages::kQuitPrompt); }
+
+std::string shownPath(std::string_view path) { return path.empty() ? std::string() : detagger::quotedName(path); }
 
 std::string literalCaption(std::string_view text) {
     std::string literal;

@@ -39,7 +39,14 @@ MessageBoxText stoppedMessage(std::string_view reason);
 // The quit question.
 MessageBoxText quitQuestion();
 
-// The caption of Command3 for the two chosen paths (either may be empty).
+// A chosen path as the window shows it, in its labels, its Convert caption
+// and its messages alike: as it is, or quoted when it holds a control
+// character (io/quoted_name.h), so that a line feed in a name neither
+// splits a line nor vanishes. An empty path stays empty.
+std::string shownPath(std::string_view path);
+
+// The caption of Command3 for the two chosen paths as shown (shownPath;
+// either may be empty).
 std::string convertCaption(std::string_view input, std::string_view output);
 
 // `text` with every "&" doubled, so that a caption shows it instead of

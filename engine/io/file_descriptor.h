@@ -19,6 +19,14 @@ int tryOpen(const std::string& path, int flags) noexcept;
 // (which would hold a plain open until one comes) is opened at once and
 // then reads as it stands. The descriptor, or minus the error number.
 int tryOpenWithoutWaiting(const std::string& path) noexcept;
+// Opens for writing, created or emptied, without waiting: a FIFO that no
+// program reads fails at once (ENXIO) instead of holding the open until
+// one comes. The descriptor, or minus the error number.
+int tryOpenForWritingWithoutWaiting(const std::string& path) noexcept;
+// Whether `fd` is a pipe (a FIFO, a socket): what goes through it comes
+// from or goes to another program. Always false on Windows, whose window
+// reads and writes named pipes as files.
+bool isPipe(int fd) noexcept;
 // Reads at most `size` bytes; 0 only at the end of the input.
 std::size_t readSome(int fd, char* data, std::size_t size, const std::string& path);
 // Reads at most `size` bytes at `offset`, where the system has such a call

@@ -11,11 +11,14 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <filesystem>
 #include <optional>
+#include <system_error>
 
 #include "io/aligned_buffer.h"
 #include "io/channel_error.h"
 #include "io/file_descriptor.h"
+#include "io/utf8_path.h"
 
 namespace detagger {
 
@@ -169,6 +172,34 @@ std::unique_ptr<ByteSource> openFileSourceWithoutWaiting(const std::string& path
         throwSystemError(path, FileOperation::OpenForReading, -fd);
     }
     return std::make_unique<FileSource>(fd, path, true);
+}
+
+std::unique_ptr<ByteSource> openFileSourceRefusingPipes(const std::string& path) {
+    const int fd = descriptor::tryOpenWithoutWaiting(path);
+    if (fd < 0) {
+        throwSystemError(path, FileOperation::OpenForReading, -fd);
+    }
+    if (descriptor::isPipe(fd)) {
+        descriptor::closeQuietly(fd);
+        throw ChannelError(path, FileOperation::OpenForReading, kPipeRefused);
+    }
+    return std::make_unique<FileSource>(fd, path, true);
+}
+
+std::unique_ptr<ByteSink> openFileSinkRefusingPipes(const std::string& path, Durability durability) {
+    const int fd = descriptor::tryOpenForWritingWithoutWaiting(path);
+    std::error_code ignored;
+    if (fd == -ENXIO && std::filesystem::is_fifo(filePath(path), ignored)) {
+        throw ChannelError(path, FileOperation::OpenForWriting, kPipeRefused);  // a FIFO that nobody reads
+    }
+    if (fd < 0) {
+        throwSystemError(path, FileOperation::OpenForWriting, -fd);
+    }
+    if (descriptor::isPipe(fd)) {
+        descriptor::closeQuietly(fd);
+        throw ChannelError(path, FileOperation::OpenForWriting, kPipeRefused);
+    }
+    return std::make_unique<FileSink>(fd, path, true, durability);
 }
 
 std::unique_ptr<ByteSource> openPlannedFileSource(const std::string& path, const FileIdentity& planned) {

@@ -24,6 +24,16 @@ std::unique_ptr<ByteSource> openFileSource(const std::string& path);
 // The same without waiting for a writer: a FIFO that nothing writes into
 // ends at once instead of holding the caller (a window) until one comes.
 std::unique_ptr<ByteSource> openFileSourceWithoutWaiting(const std::string& path);
+// For a caller that must never wait on another program (the Linux window):
+// a pipe (a FIFO, a socket) is refused in either role at once, naming `path`
+// with kPipeRefused as the reason. Its text would come from or go to a
+// program the caller cannot see, for as long as that program likes, and
+// text written into a pipe that nobody reads is lost. Anything else opens
+// as openFileSourceWithoutWaiting and openFileSink open it.
+inline constexpr const char* kPipeRefused = "it is a pipe, which the window does not read or write: "
+                                            "detagger-cli converts pipes";
+std::unique_ptr<ByteSource> openFileSourceRefusingPipes(const std::string& path);
+std::unique_ptr<ByteSink> openFileSinkRefusingPipes(const std::string& path, Durability durability);
 // Opens the regular file `planned` that was found at `path` earlier, by a
 // walk that read its folder, without waiting: whatever is there now that
 // is not that file (another file, a FIFO, a device, a folder, reached

@@ -254,7 +254,8 @@ TEST_F(ChannelFiles, FullDeviceFailsTheRunAtClose) {
     ConversionChannels channels;
     channels.openInput(in);
     channels.openOutput("/dev/full");
-    const ChannelError error = failure([&] { convertOpenChannels(channels, programPlan(true)); });
+    const RunPlan plan = planDocument(programPlan(true), channels.input().sizeAtOpen());
+    const ChannelError error = failure([&] { convertOpenChannels(channels, plan); });
     EXPECT_EQ(error.path(), "/dev/full");
     EXPECT_EQ(error.operation(), FileOperation::Writing);
     EXPECT_EQ(error.reason(), "No space left on device");

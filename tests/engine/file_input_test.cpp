@@ -106,7 +106,7 @@ TEST_F(FileWindows, ManyWindowsAndChunksConvertAsInMemory) {
             ConversionChannels channels(window);
             channels.openInput(in);
             channels.attachOutput(std::make_unique<MemorySink>(output));
-            convertText(channels, planOf(links));
+            convertText(channels, planOf(links, bestKernel(), 1, window));
             finishConversion(channels);
             EXPECT_TRUE(output == expected) << "windows of " << window << ", links " << links;
         }

@@ -103,7 +103,7 @@ TEST(RunPlan, ResolvesThreadsOnce) {
         {"unasked on forty: the default's cap", std::nullopt, 40, 16},
         {"three asked on two processors", 3u, 2, 3},
         {"the most that may be asked", 64u, 2, 64},
-        {"past the most is the most", 200u, 2, 64},
+        {"past the most: the front end refuses it, the plan never caps", 200u, 2, 200},
     };
     for (const auto& c : cases) {
         const RunPlan plan = planRun({{false, OutputEncoding::Utf8}, c.asked}, Kernel::Sse2, c.processors);
@@ -129,8 +129,36 @@ RunReport run(std::string_view input, const RunPlan& plan, bool asStream) {
     return report;
 }
 
-// Threads pay from two chunks on: a shorter document is converted on the
-// calling thread whatever the plan; a longer one on every thread planned.
+// Threads pay from two chunks on: the plan for a shorter document says one
+// thread; a stream, whose size shows only as it is read, keeps them all.
+TEST(RunPlan, TheDocumentsPlanFitsItsThreadsToTheInput) {
+    const struct {
+        const char* name;
+        std::optional<std::uint64_t> size;
+        unsigned threads;
+    } cases[] = {
+        {"empty file", 0, 1},
+        {"one chunk", 4096, 1},
+        {"a byte short of two chunks", 2 * 4096 - 1, 1},
+        {"two chunks", 2 * 4096, 4},
+        {"a stream", std::nullopt, 4},
+    };
+    for (const auto& c : cases) {
+        const RunPlan plan = planDocument(planOf(true, Kernel::Portable, 4, 4096, OutputEncoding::Utf8,
+                                                 Durability::Synced),
+                                          c.size);
+        EXPECT_EQ(plan.threads, c.threads) << c.name;
+        EXPECT_EQ(plan.chunkSize, 4096u) << c.name;
+        EXPECT_EQ(plan.durability, Durability::Synced) << c.name;
+        EXPECT_EQ(plan.rules.encoding, OutputEncoding::Utf8) << c.name;
+    }
+    const RunPlan one = planDocument(planOf(true, Kernel::Portable, 1, 4096), 1u << 30);
+    EXPECT_EQ(one.threads, 1u) << "a long input never gets threads it was not planned";
+}
+
+// The run does what its plan says, whatever the input: the threads planned
+// are the threads that convert, short document or long; a stream that ends
+// within its first chunk is converted before any thread would start.
 TEST(RunPlan, TheThreadsPlannedAreTheThreadsThatConvert) {
     const std::string longPage(64 * 1024, 'x');
     const std::string shortPage(100, 'x');
@@ -141,8 +169,12 @@ TEST(RunPlan, TheThreadsPlannedAreTheThreadsThatConvert) {
             EXPECT_EQ(report.threads, threads);
             EXPECT_EQ(report.kernel, Kernel::Portable);
         }
-        EXPECT_EQ(run(shortPage, planOf(true, Kernel::Portable, 4, 4096), asStream).threads, 1u);
+        const RunPlan fitted = planDocument(planOf(true, Kernel::Portable, 4, 4096),
+                                            asStream ? std::nullopt : std::optional<std::uint64_t>(shortPage.size()));
+        EXPECT_EQ(run(shortPage, fitted, asStream).threads, 1u);
     }
+    EXPECT_EQ(run(shortPage, planOf(true, Kernel::Portable, 4, 4096), false).threads, 4u)
+        << "the run overrode its plan for a short file";
 }
 
 }  // namespace

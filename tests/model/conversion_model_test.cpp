@@ -50,9 +50,9 @@ TEST_F(Model, ChoosingAgainTakesTheNewFileAndConvertReadsIt) {
     const std::string first = writeFile("first.htm", "first");
     const std::string second = writeFile("second.htm", kPage);
     const std::string out = path("out.txt");
-    EXPECT_EQ(model.choose(FileRole::Input, first).kind, Kind::Chosen);
-    EXPECT_EQ(model.choose(FileRole::Output, out).kind, Kind::Chosen);
-    EXPECT_EQ(model.choose(FileRole::Input, second).kind, Kind::Chosen);
+    EXPECT_EQ(model.choose(FileRole::Input, first, Durability::Synced).kind, Kind::Chosen);
+    EXPECT_EQ(model.choose(FileRole::Output, out, Durability::Synced).kind, Kind::Chosen);
+    EXPECT_EQ(model.choose(FileRole::Input, second, Durability::Synced).kind, Kind::Chosen);
     EXPECT_EQ(model.chosen(FileRole::Input), second);
     const Outcome converted = model.convert(programPlan(true));
     EXPECT_EQ(converted.kind, Kind::Converted);
@@ -63,7 +63,7 @@ TEST_F(Model, ChoosingAgainTakesTheNewFileAndConvertReadsIt) {
 
 TEST_F(Model, ChoosingTheOutputEmptiesItAtOnce) {
     const std::string out = writeFile("out.txt", "earlier conversion");
-    EXPECT_EQ(model.choose(FileRole::Output, out).kind, Kind::Chosen);
+    EXPECT_EQ(model.choose(FileRole::Output, out, Durability::Synced).kind, Kind::Chosen);
     EXPECT_EQ(fs::file_size(out), 0u);
 }
 
@@ -74,7 +74,7 @@ TEST_F(Model, NewOutputTakesTheModeTheUmaskGives) {
     GTEST_SKIP() << "needs a umask";
 #else
     const mode_t earlier = ::umask(027);
-    const Outcome chosen = model.choose(FileRole::Output, path("new.txt"));
+    const Outcome chosen = model.choose(FileRole::Output, path("new.txt"), Durability::Synced);
     ::umask(earlier);
     ASSERT_EQ(chosen.kind, Kind::Chosen);
     struct stat info {};
@@ -86,12 +86,12 @@ TEST_F(Model, NewOutputTakesTheModeTheUmaskGives) {
 TEST_F(Model, ChecksComeBeforeAnythingIsWritten) {
     EXPECT_EQ(model.convert(programPlan(true)).kind, Kind::MissingInput);
     const std::string out = path("out.txt");
-    ASSERT_EQ(model.choose(FileRole::Output, out).kind, Kind::Chosen);
+    ASSERT_EQ(model.choose(FileRole::Output, out, Durability::Synced).kind, Kind::Chosen);
     EXPECT_EQ(model.convert(programPlan(true)).kind, Kind::MissingInput);
     EXPECT_EQ(fs::file_size(out), 0u);
 
     ConversionModel inputOnly;
-    ASSERT_EQ(inputOnly.choose(FileRole::Input, writeFile("in.htm", kPage)).kind, Kind::Chosen);
+    ASSERT_EQ(inputOnly.choose(FileRole::Input, writeFile("in.htm", kPage), Durability::Synced).kind, Kind::Chosen);
     EXPECT_EQ(inputOnly.convert(programPlan(true)).kind, Kind::MissingOutput);
     EXPECT_FALSE(inputOnly.hasConverted());
 }
@@ -103,10 +103,10 @@ TEST_F(Model, OneFileInBothRolesIsRefusedEitherWay) {
     for (const FileRole first : {FileRole::Input, FileRole::Output}) {
         const FileRole second = first == FileRole::Input ? FileRole::Output : FileRole::Input;
         ConversionModel fresh;
-        ASSERT_EQ(fresh.choose(first, first == FileRole::Input ? page : writeFile("out.txt", "")).kind,
+        ASSERT_EQ(fresh.choose(first, first == FileRole::Input ? page : writeFile("out.txt", ""), Durability::Synced).kind,
                   Kind::Chosen);
         const std::string other = first == FileRole::Input ? path("alias.htm") : path("out.txt");
-        const Outcome refused = fresh.choose(second, other);
+        const Outcome refused = fresh.choose(second, other, Durability::Synced);
         EXPECT_EQ(refused.kind, Kind::RefusedSameFile);
         EXPECT_EQ(refused.path, other);
         EXPECT_TRUE(fresh.chosen(second).empty());
@@ -117,15 +117,15 @@ TEST_F(Model, OneFileInBothRolesIsRefusedEitherWay) {
 TEST_F(Model, ConvertAgainReopensBothFiles) {
     const std::string in = writeFile("in.htm", kPage);
     const std::string out = path("out.txt");
-    model.choose(FileRole::Input, in);
-    model.choose(FileRole::Output, out);
+    model.choose(FileRole::Input, in, Durability::Synced);
+    model.choose(FileRole::Output, out, Durability::Synced);
     ASSERT_EQ(model.convert(programPlan(true)).kind, Kind::Converted);
     EXPECT_TRUE(model.hasConverted());
     ASSERT_EQ(model.convert(programPlan(true)).kind, Kind::Converted);
     EXPECT_EQ(readFile(out), kHeader + kBody) << "one header: the output was replaced";
 
     const std::string next = writeFile("next.htm", "<b>next</b>");
-    model.choose(FileRole::Input, next);
+    model.choose(FileRole::Input, next, Durability::Synced);
     ASSERT_EQ(model.convert(programPlan(false)).kind, Kind::Converted);
     EXPECT_EQ(readFile(out), kHeader + "next");
 }
@@ -134,8 +134,8 @@ TEST_F(Model, ReopenRefusesAnOutputThatBecameTheInput) {
     DETAGGER_POSIX_ONLY("symbolic links without special rights");
     const std::string in = writeFile("in.htm", kPage);
     const std::string out = path("out.txt");
-    model.choose(FileRole::Input, in);
-    model.choose(FileRole::Output, out);
+    model.choose(FileRole::Input, in, Durability::Synced);
+    model.choose(FileRole::Output, out, Durability::Synced);
     ASSERT_EQ(model.convert(programPlan(true)).kind, Kind::Converted);
     fs::remove(out);
     fs::create_symlink(in, out);
@@ -145,8 +145,8 @@ TEST_F(Model, ReopenRefusesAnOutputThatBecameTheInput) {
 
 TEST_F(Model, FailedRunIsReportedAgainOnTheNextConvert) {
     DETAGGER_POSIX_ONLY("/dev/full");
-    model.choose(FileRole::Input, writeFile("in.htm", kPage));
-    model.choose(FileRole::Output, "/dev/full");
+    model.choose(FileRole::Input, writeFile("in.htm", kPage), Durability::Synced);
+    model.choose(FileRole::Output, "/dev/full", Durability::Synced);
     for (int run = 0; run < 2; ++run) {
         const Outcome failed = model.convert(programPlan(true));
         ASSERT_EQ(failed.kind, Kind::Failed);
@@ -161,8 +161,8 @@ TEST_F(Model, FailedRunEmptiesAnOutputItHadWritten) {
     const std::string in = writeFile("in.htm", std::string(std::size_t{4} << 20, 'x'));
     const std::string out = path("out.txt");
     ConversionModel small(4096);
-    small.choose(FileRole::Input, in);
-    small.choose(FileRole::Output, out);
+    small.choose(FileRole::Input, in, Durability::Synced);
+    small.choose(FileRole::Output, out, Durability::Synced);
     fs::resize_file(in, std::size_t{3} << 20);
     const Outcome failed = small.convert(planOf(true));
     ASSERT_EQ(failed.kind, Kind::Failed);
@@ -187,10 +187,10 @@ TEST_P(FailedChoices, KeepTheEarlierChoiceOpen) {
     fs::create_directory(m_root / "folder");
     const std::string in = writeFile("in.htm", kPage);
     const std::string out = path("out.txt");
-    model.choose(FileRole::Input, in);
-    model.choose(FileRole::Output, out);
+    model.choose(FileRole::Input, in, Durability::Synced);
+    model.choose(FileRole::Output, out, Durability::Synced);
     const std::string bad = path(c.failing);
-    const Outcome failed = model.choose(c.role, bad);
+    const Outcome failed = model.choose(c.role, bad, Durability::Synced);
     ASSERT_EQ(failed.kind, Kind::Failed);
     EXPECT_EQ(failed.error->path(), bad);
     EXPECT_EQ(failed.error->operation(), c.operation);
@@ -251,8 +251,8 @@ TEST_P(MovedFiles, AreFollowedByTheirPathsAtConvert) {
     const std::string in = writeFile("in.htm", kPage);
     fs::create_directory(m_root / "sub");
     const std::string out = path("sub/out.txt");
-    ASSERT_EQ(model.choose(FileRole::Input, in).kind, Kind::Chosen);
-    ASSERT_EQ(model.choose(FileRole::Output, out).kind, Kind::Chosen);
+    ASSERT_EQ(model.choose(FileRole::Input, in, Durability::Synced).kind, Kind::Chosen);
+    ASSERT_EQ(model.choose(FileRole::Output, out, Durability::Synced).kind, Kind::Chosen);
     c.move(m_root);
     const Outcome outcome = model.convert(programPlan(true));
     ASSERT_EQ(outcome.kind, c.kind);
@@ -270,32 +270,40 @@ TEST_P(MovedFiles, AreFollowedByTheirPathsAtConvert) {
 INSTANTIATE_TEST_SUITE_P(Cases, MovedFiles, ::testing::ValuesIn(kMovedFiles),
                          [](const ::testing::TestParamInfo<MovedFile>& row) { return std::string(row.param.name); });
 
+// A sink that removes its own file when the run first writes into it: the
+// output goes while the run is under way.
+class RemovedWhileWritten final : public ByteSink {
+public:
+    explicit RemovedWhileWritten(std::unique_ptr<ByteSink> sink) : m_sink(std::move(sink)) {}
+    void write(const char* data, std::size_t size) override {
+        if (!m_removed) {
+            m_removed = true;
+            fs::remove(filePath(m_sink->name()));
+        }
+        m_sink->write(data, size);
+    }
+    void close() override { m_sink->close(); }
+    const std::string& name() const override { return m_sink->name(); }
+    std::optional<FileIdentity> identity() const override { return m_sink->identity(); }
+
+private:
+    std::unique_ptr<ByteSink> m_sink;
+    bool m_removed = false;
+};
+
 // The output removed while the run writes it: checked again after the run,
-// the run is a failure, not "succesfully converted". The input is a FIFO
-// that this test feeds: a write larger than the pipe holds returns only
-// once the run has read from it, so the run is under way when the output
-// goes.
+// the run is a failure, not "succesfully converted".
 TEST_F(Model, OutputRemovedDuringTheRunIsNoSuccess) {
 #ifdef _WIN32
-    GTEST_SKIP() << "needs FIFOs and removing a file that is open";
+    GTEST_SKIP() << "needs removing a file that is open";
 #else
-    const std::string fifo = path("in.fifo");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const std::string out = path("out.txt");
-    // The writer's end is open before the input is chosen: the choice
-    // waits for no writer, and one that came later could find the run over.
-    const int feed = ::open(fifo.c_str(), O_RDWR);
-    ASSERT_GE(feed, 0);
-    std::thread writer([&] {
-        const std::string part(256 * 1024, 'x');
-        EXPECT_EQ(::write(feed, part.data(), part.size()), static_cast<ssize_t>(part.size()));
-        fs::remove(out);
-        ::close(feed);
+    ConversionModel watched(ConversionChannels::kDefaultBufferSize, [](const std::string& path, Durability durability) {
+        return std::make_unique<RemovedWhileWritten>(openFileSink(path, durability));
     });
-    ASSERT_EQ(model.choose(FileRole::Input, fifo).kind, Kind::Chosen);
-    ASSERT_EQ(model.choose(FileRole::Output, out).kind, Kind::Chosen);
-    const Outcome outcome = model.convert(programPlan(true));
-    writer.join();
+    const std::string out = path("out.txt");
+    ASSERT_EQ(watched.choose(FileRole::Input, writeFile("in.htm", kPage), Durability::Synced).kind, Kind::Chosen);
+    ASSERT_EQ(watched.choose(FileRole::Output, out, Durability::Synced).kind, Kind::Chosen);
+    const Outcome outcome = watched.convert(programPlan(true));
     ASSERT_EQ(outcome.kind, Kind::Failed);
     ASSERT_TRUE(outcome.error);
     EXPECT_EQ(outcome.error->path(), out);
@@ -304,29 +312,56 @@ TEST_F(Model, OutputRemovedDuringTheRunIsNoSuccess) {
 #endif
 }
 
-// The completion message comes only once the text is on the disk: every
-// output the window converts into is opened to be synchronised on close,
-// the one opened at the choice and the ones a later run opens afresh.
+// Every output the model converts into is opened as the run's plan says,
+// the one opened at the choice and the ones a later run opens afresh, and
+// so is the emptying after a failed run: a synchronised run's success
+// comes only once the text is on the disk.
 class ModelOutput : public TempFolder {};
 
-TEST_F(ModelOutput, EveryOutputARunWritesIsSynchronised) {
-    std::vector<Durability> opened;
-    ConversionModel watched(ConversionChannels::kDefaultBufferSize,
-                            [&](const std::string& path, Durability durability) {
-                                opened.push_back(durability);
-                                return openFileSink(path, durability);
-                            });
-    const std::string in = writeFile("page.htm", kPage);
-    const std::string out = path("out.txt");
-    ASSERT_EQ(watched.choose(FileRole::Input, in).kind, Kind::Chosen);
-    ASSERT_EQ(watched.choose(FileRole::Output, out).kind, Kind::Chosen);
-    ASSERT_EQ(watched.convert(programPlan(true)).kind, Kind::Converted);
-    ASSERT_EQ(watched.convert(programPlan(true)).kind, Kind::Converted);
-    EXPECT_EQ(readFile(out), kHeader + kBody);
-    ASSERT_EQ(opened.size(), 2u) << "the choice and the second run's re-opening";
-    for (const Durability durability : opened) {
-        EXPECT_EQ(durability, Durability::Synced);
+TEST_F(ModelOutput, EveryOutputIsOpenedWithThePlansDurability) {
+    for (const Durability asked : {Durability::Synced, Durability::Buffered}) {
+        SCOPED_TRACE(asked == Durability::Synced ? "synced" : "buffered");
+        std::vector<Durability> opened;
+        ConversionModel watched(ConversionChannels::kDefaultBufferSize,
+                                [&](const std::string& path, Durability durability) {
+                                    opened.push_back(durability);
+                                    return openFileSink(path, durability);
+                                });
+        RunPlan plan = programPlan(true);
+        plan.durability = asked;
+        const std::string in = writeFile("page.htm", kPage);
+        const std::string out = path("out.txt");
+        ASSERT_EQ(watched.choose(FileRole::Input, in, asked).kind, Kind::Chosen);
+        ASSERT_EQ(watched.choose(FileRole::Output, out, asked).kind, Kind::Chosen);
+        ASSERT_EQ(watched.convert(plan).kind, Kind::Converted);
+        ASSERT_EQ(watched.convert(plan).kind, Kind::Converted);
+        EXPECT_EQ(readFile(out), kHeader + kBody);
+        ASSERT_EQ(opened.size(), 2u) << "the choice and the second run's re-opening";
+        for (const Durability durability : opened) {
+            EXPECT_EQ(durability, asked);
+        }
     }
+}
+
+TEST_F(ModelOutput, AFailedRunEmptiesItsOutputThroughTheOpenerAsThePlanSays) {
+    std::vector<Durability> opened;
+    ConversionModel watched(4096, [&](const std::string& path, Durability durability) {
+        opened.push_back(durability);
+        return openFileSink(path, durability);
+    });
+    const std::string in = writeFile("in.htm", std::string(std::size_t{4} << 20, 'x'));
+    const std::string out = path("out.txt");
+    ASSERT_EQ(watched.choose(FileRole::Input, in, Durability::Synced).kind, Kind::Chosen);
+    ASSERT_EQ(watched.choose(FileRole::Output, out, Durability::Synced).kind, Kind::Chosen);
+    fs::resize_file(in, std::size_t{3} << 20);
+    RunPlan plan = planOf(true);
+    plan.durability = Durability::Synced;
+    const Outcome failed = watched.convert(plan);
+    ASSERT_EQ(failed.kind, Kind::Failed);
+    EXPECT_EQ(failed.output, Outcome::Output::Emptied);
+    EXPECT_EQ(fs::file_size(out), 0u);
+    EXPECT_EQ(opened, (std::vector<Durability>{Durability::Synced, Durability::Synced}))
+        << "the choice, then the emptying";
 }
 
 #ifndef _WIN32
@@ -336,48 +371,66 @@ template <typename Call>
 Outcome withinTenSeconds(Call call, const std::string& fifo, const char* what) {
     std::future<Outcome> pending = std::async(std::launch::async, call);
     if (pending.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
-        ADD_FAILURE() << what << " waited for a program to write into the FIFO";
-        ::close(::open(fifo.c_str(), O_WRONLY));
+        ADD_FAILURE() << what << " waited on a program at the FIFO's other end";
+        ::close(::open(fifo.c_str(), O_RDWR | O_NONBLOCK));
     }
     return pending.get();
 }
 #endif
 
-// A FIFO chosen as the input after a completed run: neither the choice nor
-// Convert waits for a writer (the window would freeze until one came). With
-// nothing written into it, it reads as empty; what is written is converted.
-TEST_F(Model, FifoAsTheInputNeverWaitsForAWriter) {
+// A pipe is refused in either role, at once, whether or not a program holds
+// its other end: waiting for that program would freeze the window (Quit and
+// the close box could not act), and not waiting would report as converted
+// a text nobody received. The earlier choice stands and converts; a pipe
+// put at a chosen path later is refused when the run opens it again.
+TEST_F(Model, APipeIsRefusedInEitherRoleWithoutWaiting) {
 #ifdef _WIN32
     GTEST_SKIP() << "needs FIFOs";
 #else
+    const std::string in = writeFile("in.htm", kPage);
     const std::string out = path("out.txt");
-    ASSERT_EQ(model.choose(FileRole::Input, writeFile("in.htm", kPage)).kind, Kind::Chosen);
-    ASSERT_EQ(model.choose(FileRole::Output, out).kind, Kind::Chosen);
-    ASSERT_EQ(model.convert(programPlan(true)).kind, Kind::Converted);
-    const std::string fifo = path("in.fifo");
+    ASSERT_EQ(model.choose(FileRole::Input, in, Durability::Synced).kind, Kind::Chosen);
+    ASSERT_EQ(model.choose(FileRole::Output, out, Durability::Synced).kind, Kind::Chosen);
+    const std::string fifo = path("pipe.fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-
-    const Outcome chosen = withinTenSeconds([&] { return model.choose(FileRole::Input, fifo); }, fifo, "choosing");
-    EXPECT_EQ(chosen.kind, Kind::Chosen);
-    const Outcome empty = withinTenSeconds([&] { return model.convert(programPlan(true)); }, fifo, "Convert");
-    EXPECT_EQ(empty.kind, Kind::Converted);
-    EXPECT_EQ(readFile(out), kHeader);
-
-    // A writer with the page in the pipe: the run reads it, and ends when
-    // the writer closes, once the run has taken everything.
-    const int feed = ::open(fifo.c_str(), O_RDWR);
-    ASSERT_GE(feed, 0);
-    ASSERT_EQ(::write(feed, kPage, std::strlen(kPage)), static_cast<ssize_t>(std::strlen(kPage)));
-    std::future<Outcome> run = std::async(std::launch::async, [&] { return model.convert(programPlan(true)); });
-    int waiting = 1;
-    for (int i = 0; i < 10000 && waiting > 0; ++i) {
-        ASSERT_EQ(::ioctl(feed, FIONREAD, &waiting), 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto expectRefused = [&](const Outcome& outcome, FileOperation operation, const char* what) {
+        ASSERT_EQ(outcome.kind, Kind::Failed) << what;
+        ASSERT_TRUE(outcome.error) << what;
+        EXPECT_EQ(outcome.error->path(), fifo) << what;
+        EXPECT_EQ(outcome.error->operation(), operation) << what;
+        EXPECT_EQ(outcome.error->reason(), kPipeRefused) << what;
+    };
+    for (const bool otherEndOpen : {false, true}) {
+        SCOPED_TRACE(otherEndOpen ? "another program holds the other end" : "nothing at the other end");
+        const int other = otherEndOpen ? ::open(fifo.c_str(), O_RDWR) : -1;
+        expectRefused(withinTenSeconds([&] { return model.choose(FileRole::Input, fifo, Durability::Synced); }, fifo,
+                                       "choosing the input"),
+                      FileOperation::OpenForReading, "input");
+        expectRefused(withinTenSeconds([&] { return model.choose(FileRole::Output, fifo, Durability::Synced); },
+                                       fifo, "choosing the output"),
+                      FileOperation::OpenForWriting, "output");
+        if (other >= 0) {
+            ::close(other);
+        }
+        EXPECT_EQ(model.chosen(FileRole::Input), in);
+        EXPECT_EQ(model.chosen(FileRole::Output), out);
+        EXPECT_EQ(withinTenSeconds([&] { return model.convert(programPlan(true)); }, fifo, "Convert").kind,
+                  Kind::Converted);
+        EXPECT_EQ(readFile(out), kHeader + kBody);
     }
-    ::close(feed);
-    ASSERT_EQ(run.wait_for(std::chrono::seconds(10)), std::future_status::ready);
-    EXPECT_EQ(run.get().kind, Kind::Converted);
-    EXPECT_EQ(readFile(out), kHeader + kBody);
+
+    // The output's path made a pipe after the run, a program reading it:
+    // the next run's re-opening refuses it, and says no "converted".
+    fs::remove(out);
+    ASSERT_EQ(::mkfifo(out.c_str(), 0600), 0);
+    const int reader = ::open(out.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const Outcome again = withinTenSeconds([&] { return model.convert(programPlan(true)); }, out, "Convert");
+    ::close(reader);
+    ASSERT_EQ(again.kind, Kind::Failed);
+    ASSERT_TRUE(again.error);
+    EXPECT_EQ(again.error->path(), out);
+    EXPECT_EQ(again.error->reason(), kPipeRefused);
 #endif
 }
 
@@ -391,9 +444,9 @@ TEST_F(Model, FullDiskIsReportedAsSuch) {
     if (folder == nullptr && !fs::exists("/dev/full")) {
         GTEST_SKIP() << "no full device here: set DETAGGER_FULL_FOLDER to a folder on a small file system";
     }
-    ASSERT_EQ(model.choose(FileRole::Input, writeFile("in.htm", std::string(std::size_t{4} << 20, 'x'))).kind,
+    ASSERT_EQ(model.choose(FileRole::Input, writeFile("in.htm", std::string(std::size_t{4} << 20, 'x')), Durability::Synced).kind,
               Kind::Chosen);
-    ASSERT_EQ(model.choose(FileRole::Output, out).kind, Kind::Chosen);
+    ASSERT_EQ(model.choose(FileRole::Output, out, Durability::Synced).kind, Kind::Chosen);
     const Outcome failed = model.convert(programPlan(true));
     ASSERT_EQ(failed.kind, Kind::Failed);
     ASSERT_TRUE(failed.error.has_value());

@@ -55,8 +55,9 @@ struct Engine {
 // The plan of a run, spelled out for a test.
 inline RunPlan planOf(bool includeLinks, Kernel kernel = bestKernel(), unsigned threads = 1,
                       std::size_t chunkSize = kDefaultChunkSize,
-                      OutputEncoding encoding = OutputEncoding::Windows1252) {
-    return {{includeLinks, encoding}, kernel, threads, chunkSize};
+                      OutputEncoding encoding = OutputEncoding::Windows1252,
+                      Durability durability = Durability::Buffered) {
+    return {{includeLinks, encoding}, kernel, threads, chunkSize, durability};
 }
 
 // The plan the program runs, unasked, on this machine.
@@ -111,7 +112,9 @@ inline std::string convertBody(std::string_view input, bool includeLinks, const 
         convertTextByCharacter(channels, includeLinks, encoding);
         break;
     case Engine::Kind::Sequential:
-        convertText(channels, planOf(includeLinks, engine.kernel, 1, kDefaultChunkSize, encoding));
+        // The sequential run's chunks as small as the buffers, so that a
+        // tiny size splits every construct between two kernel calls.
+        convertText(channels, planOf(includeLinks, engine.kernel, 1, bufferSize, encoding));
         break;
     case Engine::Kind::Parallel:
     case Engine::Kind::ParallelStream:

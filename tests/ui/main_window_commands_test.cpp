@@ -3,6 +3,10 @@
 // texts are typed here as the user reads them.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -17,8 +21,12 @@
 #include "dialogs.h"
 #include "main_window_commands.h"
 #include "main_window_view.h"
+#include "posix_only.h"
 #include "scripted_dialogs.h"
 #include "temp_folder.h"
+#ifdef DETAGGER_SYNC_WATCH_LINKED
+#include "sync_watch.h"
+#endif
 
 namespace detagger::testing {
 namespace {
@@ -148,6 +156,18 @@ TEST_F(WindowCommands, CancellingChangesNothing) {
     commands.chooseInputFile();
     EXPECT_EQ(view.caption("Label1"), in);
     EXPECT_EQ(commands.commonDialog1().fileName, in);
+
+    // After a run, a cancelled save leaves the output and its text alone.
+    const std::string out = path("out.txt");
+    dialogs.chooseToSave(out);
+    commands.chooseOutputFile();
+    dialogs.expectMessage();
+    commands.runConversion();
+    dialogs.cancelSave();
+    commands.chooseOutputFile();
+    EXPECT_EQ(view.caption("Label2"), out);
+    EXPECT_EQ(commands.commonDialog2().fileName, out);
+    EXPECT_EQ(readFile(out), kText);
 }
 
 TEST_F(WindowCommands, AmpersandsInPathsAreDoubledInTheCaptionOnly) {
@@ -158,6 +178,25 @@ TEST_F(WindowCommands, AmpersandsInPathsAreDoubledInTheCaptionOnly) {
     std::string doubled = in;
     doubled.replace(doubled.find('&'), 1, "&&");
     EXPECT_EQ(view.caption("Command3"), "&Convert " + doubled + " to ");
+}
+
+// A name holding a line feed shows in the labels and the Convert caption as
+// the messages show it, quoted: one line, naming that file and no other.
+TEST_F(WindowCommands, ANameWithALineFeedIsShownQuotedEverywhere) {
+    DETAGGER_POSIX_ONLY("a line feed in a file name");
+    const std::string in = writeFile("two\nlines.htm", kPage);
+    const std::string out = path("out\r.txt");
+    const std::string folder = path("");
+    const std::string quotedIn = "'" + folder + "two'$'\\n''lines.htm'";
+    const std::string quotedOut = "'" + folder + "out'$'\\r''.txt'";
+    chooseBoth(in, out);
+    EXPECT_EQ(view.caption("Label1"), quotedIn);
+    EXPECT_EQ(view.caption("Label2"), quotedOut);
+    EXPECT_EQ(view.caption("Command3"), "&Convert " + quotedIn + " to " + quotedOut);
+    dialogs.expectMessage();
+    commands.runConversion();
+    EXPECT_EQ(lastMessage(), quotedIn + " was succesfully converted to " + quotedOut);
+    EXPECT_EQ(readFile(out), kText);
 }
 
 TEST_F(WindowCommands, ConvertChecksTheChoicesFirst) {
@@ -199,9 +238,31 @@ TEST_F(WindowCommands, ConvertWritesTheTextHoldingTheWindowAndSaysSoOnce) {
                                  "Caf\xE9 Menu");
 }
 
+// The completion message comes only once the text is on the disk: every
+// run synchronises the output it wrote, as the system sees it.
+TEST_F(WindowCommands, EveryRunWaitsForItsTextToReachTheDisk) {
+#ifndef DETAGGER_SYNC_WATCH_LINKED
+    GTEST_SKIP() << "the synchronisations are recorded on Linux";
+#else
+    const std::string in = writeFile("page.htm", kPage);
+    const std::string out = path("page.txt");
+    const SyncWatch watch(path("sync.log"));
+    chooseBoth(in, out);
+    EXPECT_EQ(watch.count(SyncWatch::Kind::File, out), 0) << "choosing writes nothing:\n" << watch.shown();
+    for (int run = 1; run <= 2; ++run) {
+        dialogs.expectMessage();
+        commands.handle(Command::RunConversion);
+        ASSERT_EQ(lastMessage(), in + " was succesfully converted to " + out);
+        EXPECT_EQ(watch.count(SyncWatch::Kind::File, out), run) << "run " << run << ":\n" << watch.shown();
+    }
+#endif
+}
+
 // The window's run is planned as a document the user did not ask threads
-// for: the links option as ticked, one thread per processor.
+// for: the links option as ticked, one thread per processor, its output
+// synchronised so that success is reported once the text is on the disk.
 TEST_F(WindowCommands, TheRunIsPlannedFromTheOptionAndTheProcessors) {
+    EXPECT_EQ(commands.plan().durability, Durability::Synced);
     EXPECT_TRUE(commands.plan().rules.includeLinks);
     EXPECT_EQ(commands.plan().threads, 2u);
     EXPECT_EQ(commands.plan().kernel, Kernel::Portable);
@@ -281,6 +342,20 @@ const FailureCase kFailures[] = {
          return page + "\nis already chosen as the input file. The input file and the output file must be "
                        "different files.";
      }},
+#ifndef _WIN32
+    {"APipeAsTheOutputIsRefusedAtOnce",
+     [](WindowCommands& t, FakeView& view, ScriptedDialogs& dialogs) {
+         auto& f = static_cast<WindowFailures&>(t);
+         const std::string pipe = f.at("pipe");
+         EXPECT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+         dialogs.chooseToSave(pipe);
+         dialogs.expectMessage();
+         f.windowCommands().chooseOutputFile();
+         EXPECT_EQ(view.caption("Label2"), "");
+         return "Cannot open the file " + pipe +
+                " for writing:\nit is a pipe, which the window does not read or write: detagger-cli converts pipes";
+     }},
+#endif
     {"NameWithALineFeedIsQuoted",
      [](WindowCommands& t, FakeView&, ScriptedDialogs& dialogs) {
          auto& f = static_cast<WindowFailures&>(t);
@@ -375,6 +450,10 @@ INSTANTIATE_TEST_SUITE_P(Window, WindowFailures, ::testing::ValuesIn(kFailures),
                          [](const ::testing::TestParamInfo<FailureCase>& row) { return std::string(row.param.name); });
 
 TEST_F(WindowCommands, QuitAsksAndEndsOnlyOnYes) {
+    // An output chosen and never converted into stays as it was made.
+    const std::string out = path("never.txt");
+    dialogs.chooseToSave(out);
+    commands.chooseOutputFile();
     dialogs.answer(platform::message_box::kAnswerNo);
     commands.handle(Command::ConfirmQuit);
     const Shown asked = dialogs.messages().back();
@@ -388,6 +467,8 @@ TEST_F(WindowCommands, QuitAsksAndEndsOnlyOnYes) {
     commands.confirmQuit();
     EXPECT_EQ(view.ended, 1);
     EXPECT_TRUE(commands.ended());
+    EXPECT_TRUE(fs::exists(out));
+    EXPECT_EQ(fs::file_size(out), 0u);
 }
 
 TEST_F(WindowCommands, TheCloseBoxEndsWithoutAsking) {

@@ -347,6 +347,32 @@ expect_eq "window enabled again after the run" enabled "$(spy enabled Detagger D
 cmp -s "$out" "$work/window/cli.txt" && pass "output from the pipe byte-exact" || fail "output from the pipe differs"
 choose Command1 "Open input file" "$page" Label1
 
+# Two long paths: the Convert caption shortens both alike, as the Linux
+# window does, and keeps "Convert", both file names and the word between
+# them; the labels keep the whole paths.
+long="$work/window/$(printf 'a%.0s' $(seq 80))/$(printf 'b%.0s' $(seq 80))"
+mkdir -p "$long"
+long_in="$long/long-input-page.htm"
+long_out="$long/long-output-text.txt"
+cp "$page" "$long_in"
+choose Command1 "Open input file" "$long_in" Label1
+choose Command2 "Save output file as" "$long_out" Label2
+shortened=$(text_of "${id[Command3]}" Detagger DetaggerForm1)
+case $shortened in
+  "&Convert "*"\\long-input-page.htm to "*"\\long-output-text.txt")
+    case $shortened in
+      *…*) pass "long paths shortened in the Convert caption: $shortened (${#long_in} and ${#long_out} characters)" ;;
+      *) fail "long paths not shortened in the Convert caption: $shortened" ;;
+    esac ;;
+  *) fail "Convert caption of two long paths: $shortened" ;;
+esac
+expect_eq "long input label whole" "$(winpath "$long_in")" "$(text_of "${id[Label1]}" Detagger DetaggerForm1)"
+choose Command1 "Open input file" "$page" Label1
+case $(text_of "${id[Command3]}" Detagger DetaggerForm1) in
+  "&Convert ${in_caption//&/&&} to "*"\\long-output-text.txt") pass "a short path whole beside a long one" ;;
+  *) fail "Convert caption of a short and a long path: $(text_of "${id[Command3]}" Detagger DetaggerForm1)" ;;
+esac
+
 # About and back.
 click $(centre Command4)
 spy gone Detagger 10 DetaggerForm1 && pass "main window hidden under About" || fail "main window still shown"

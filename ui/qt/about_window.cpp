@@ -1,51 +1,38 @@
 #include "about_window.h"
 
 #include <QCloseEvent>
-#include <QFont>
-#include <QLabel>
+#include <QIcon>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 
+#include "controls.h"
 #include "placement.h"
 #include "window_description.h"
 
 namespace ui {
 
-namespace {
-QString text(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
-}  // namespace
-
+// Built from the description as the main window is (controls.h): what a
+// control shows and how comes from its kind and role, the focus from the
+// first focus, each button's click from its command.
 AboutWindow::AboutWindow(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
-      m_label1(new QLabel(this)), m_command1(new QPushButton(this)) {
-    const window::Control& label1 = window::control(window::kForm3Controls, "Label1");
-    const window::Control& command1 = window::control(window::kForm3Controls, "Command1");
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(text(window::kForm3.name));
     setWindowTitle(text(window::kForm3.caption));
-
-    m_label1->setObjectName(text(label1.name));
-    m_label1->setGeometry(pixels(label1.place));
-    if (label1.border) {
-        m_label1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        m_label1->setLineWidth(1);
+    // The About window has no icon of its own and asks for none: an empty
+    // icon would give it the program's, so it shows one with nothing in it.
+    QPixmap none(16, 16);
+    none.fill(Qt::transparent);
+    setWindowIcon(QIcon(none));
+    for (const auto& [c, widget] : buildControls(window::kForm3Controls, this)) {
+        if (c->firstFocus) {
+            m_firstFocus = widget;
+        }
+        if (c->kind == window::ControlKind::PushButton) {
+            connect(static_cast<QPushButton*>(widget), &QPushButton::clicked, this,
+                    [this, command = c->onClick] { emit commanded(command); });
+        }
     }
-    m_label1->setTextFormat(Qt::PlainText);
-    m_label1->setWordWrap(label1.wordWrap);
-    m_label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    // The credit has a font of its own; Qt's weights run from 100 to 900 as
-    // the description's do.
-    static_assert(window::control(window::kForm3Controls, "Label1").font != nullptr);
-    QFont font(text(label1.font->face), label1.font->points, label1.font->weight, false);
-    font.setStyleHint(QFont::Serif);
-    m_label1->setFont(font);
-    m_label1->setText(creditLine());
-
-    m_command1->setObjectName(text(command1.name));
-    m_command1->setText(text(command1.caption));
-    m_command1->setGeometry(pixels(command1.place));
-    m_command1->setAutoDefault(true);
-    connect(m_command1, &QPushButton::clicked, this, [this, command = command1.onClick] { emit commanded(command); });
-
     setGeometry(pixels(window::kForm3.client));
     setFixedSize(px(window::kForm3.client.width), px(window::kForm3.client.height));
     keepInView(*this);
@@ -57,7 +44,7 @@ void AboutWindow::showAbout() {
     show();
     raise();
     activateWindow();
-    m_command1->setFocus();
+    m_firstFocus->setFocus();
 }
 
 // A window manager may offer to minimize a window that asks for no such

@@ -7,9 +7,6 @@
 
 #include "window_description.h"
 
-class QLabel;
-class QPushButton;
-
 namespace ui {
 
 class AboutWindow : public QWidget {
@@ -18,7 +15,8 @@ class AboutWindow : public QWidget {
 public:
     explicit AboutWindow(QWidget* parent = nullptr);
 
-    // Shows the window where it was last, with the focus on OK.
+    // Shows the window where it was last, with the focus on its first
+    // focus (OK).
     void showAbout();
 
     // The credit, placed near the middle of the label's first line by blanks.
@@ -35,8 +33,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QLabel* m_label1;
-    QPushButton* m_command1;
+    QWidget* m_firstFocus = nullptr;
 };
 
 }  // namespace ui

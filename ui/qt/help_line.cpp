@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QMouseEvent>
@@ -9,17 +10,11 @@
 
 #include <utility>
 
-#include "window_description.h"
+#include "fitting.h"
 
 namespace ui {
 
 namespace {
-
-// The smallest size a help text is set in; below it a text is not read.
-constexpr qreal kSmallestPoints = window::kHelpLineSmallestPoints;
-// The same at 96 dots per inch, for a font sized in pixels.
-constexpr qreal kSmallestPixels = kSmallestPoints * 96 / 72;
-constexpr qreal kPointStep = 0.5;
 
 // The width a left-aligned text has in a label with a frame: inside the
 // frame, less the indent of half an "x" that such a label keeps.
@@ -44,24 +39,21 @@ void HelpLine::watch(QWidget* control) {
 }
 
 // A text that is too wide for the line in the window's font is set, in
-// that line alone, in the largest smaller size that fits; the line keeps its
-// place and size.
+// that line alone, in the size the rule every front end shares gives
+// (ui/fitting.h); the line keeps its place and size.
 QFont HelpLine::fittingFont(const QLabel& line, const QString& text) {
     const QFont base = line.parentWidget() != nullptr ? line.parentWidget()->font() : QApplication::font();
-    QFont font = base;
-    const bool inPoints = base.pointSizeF() > 0;
-    qreal size = inPoints ? base.pointSizeF() : base.pixelSize();
-    const qreal step = inPoints ? kPointStep : 1;
-    const qreal smallest = inPoints ? kSmallestPoints : kSmallestPixels;
-    while (QFontMetricsF(font).horizontalAdvance(text) > textWidth(line, font) && size - step >= smallest) {
-        size -= step;
-        if (inPoints) {
-            font.setPointSizeF(size);
-        } else {
-            font.setPixelSize(static_cast<int>(size));
-        }
-    }
-    return font;
+    const qreal windowPoints = base.pointSizeF() > 0 ? base.pointSizeF() : QFontInfo(base).pointSizeF();
+    const auto inSize = [&base](double points) {
+        QFont font = base;
+        font.setPointSizeF(points);
+        return font;
+    };
+    const double points = helpLinePoints(windowPoints, [&](double size) {
+        const QFont font = inSize(size);
+        return QFontMetricsF(font).horizontalAdvance(text) <= textWidth(line, font);
+    });
+    return points == windowPoints ? base : inSize(points);
 }
 
 void HelpLine::show(const QString& text) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
@@ -48,8 +49,16 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    struct Built {
+        const window::Control* control;
+        QWidget* widget;
+    };
+
     void buildControls();
+    const Built* built(std::string_view name) const;
     QWidget* control(std::string_view name) const;
+    QWidget* withRole(window::Role role) const;
+    QStringList pathTexts() const;
 
     // The view the commands work through.
     void setCaption(std::string_view control, const std::string& caption) override;
@@ -60,8 +69,8 @@ private:
     platform::Owner owner() override;
 
     std::unique_ptr<MainWindowCommands> m_commands;
-    std::vector<std::pair<std::string_view, QWidget*>> m_controls;
-    WrappingButton* m_command3 = nullptr;
+    std::vector<Built> m_controls;
+    WrappingButton* m_wrappingCaption = nullptr;
     HelpLine* m_helpLine = nullptr;
     AboutWindow* m_about = nullptr;
     // The control that had the focus when a run began.

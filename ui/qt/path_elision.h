@@ -1,21 +1,21 @@
-// How a path is shown in a place too narrow for it: the start of the path,
-// an ellipsis, and the file name whole ("/home/u1/Docu…/index.htm"), so
-// that the name that tells files apart is always seen. A file name that
-// alone is too wide keeps the start of the path and the end of the name
-// (its extension) instead. A path that fits is shown as it is. Only what is
-// drawn changes: the controls keep the whole path as their text.
+// How a path is shown in a place too narrow for it, in Qt's terms: the
+// rule every front end shares (ui/fitting.h, shortenedPath), measured in a
+// Qt font. Only what is drawn changes: the controls keep the whole path as
+// their text.
 #pragma once
 
 #include <QString>
 
 #include <functional>
+#include <string_view>
 
 namespace ui {
 
-using MeasureWidth = std::function<qreal(const QString&)>;
+using MeasureQtWidth = std::function<qreal(const QString&)>;
 
-inline constexpr QChar kEllipsis(0x2026);
+QString elidePath(const QString& path, qreal width, const MeasureQtWidth& measure);
 
-QString elidePath(const QString& path, qreal width, const MeasureWidth& measure);
+// `measure` for the shared rules, which measure UTF-8.
+std::function<double(std::string_view)> measuringUtf8(const MeasureQtWidth& measure);
 
 }  // namespace ui

@@ -5,6 +5,10 @@
 #include <QStylePainter>
 #include <QTextLayout>
 
+#include <string>
+#include <vector>
+
+#include "fitting.h"
 #include "path_elision.h"
 
 namespace ui {
@@ -57,28 +61,6 @@ qreal captionHeight(const QString& text, const QFont& font, int width) {
     return layoutHeight(layout, width);
 }
 
-// The caption with each of `paths` (found in order) shown elided to
-// `budget` pixels; the access key moves with the text before it.
-Caption withPathsElided(const Caption& caption, const QStringList& paths, qreal budget, const QFont& font) {
-    const QFontMetricsF metrics(font);
-    const MeasureWidth measure = [&metrics](const QString& part) { return metrics.horizontalAdvance(part); };
-    Caption shown = caption;
-    qsizetype from = 0;
-    for (const QString& path : paths) {
-        const qsizetype at = path.isEmpty() ? -1 : shown.text.indexOf(path, from);
-        if (at < 0) {
-            continue;
-        }
-        const QString elided = elidePath(path, budget, measure);
-        shown.text.replace(at, path.size(), elided);
-        if (shown.accessKey > at) {
-            shown.accessKey += elided.size() - path.size();
-        }
-        from = at + elided.size();
-    }
-    return shown;
-}
-
 }  // namespace
 
 void WrappingButton::setElidablePaths(const QStringList& paths) {
@@ -93,25 +75,24 @@ QRect WrappingButton::captionArea() const {
 }
 
 // The whole caption when it fits the button; else the paths in it are
-// elided, all to the same width, the widest that lets the caption fit.
+// shortened, all to the same width, the widest that lets the caption fit
+// (the rule every front end shares, ui/fitting.h).
 WrappingButton::Shown WrappingButton::shownCaption() const {
     const QRect area = captionArea();
-    const Caption whole = parseCaption(text());
-    if (m_paths.isEmpty() || captionHeight(whole.text, font(), area.width()) <= area.height()) {
-        return {whole.text, whole.accessKey};
+    const QFontMetricsF metrics(font());
+    std::vector<std::string> paths;
+    for (const QString& path : m_paths) {
+        paths.push_back(path.toStdString());
     }
-    int low = 0;
-    int high = area.width() * std::max(1, area.height() / std::max(1, QFontMetrics(font()).lineSpacing()));
-    while (low < high) {
-        const int middle = low + (high - low + 1) / 2;
-        const Caption shown = withPathsElided(whole, m_paths, middle, font());
-        if (captionHeight(shown.text, font(), area.width()) <= area.height()) {
-            low = middle;
-        } else {
-            high = middle - 1;
-        }
-    }
-    const Caption shown = withPathsElided(whole, m_paths, low, font());
+    const int lines = std::max(1, area.height() / std::max(1, QFontMetrics(font()).lineSpacing()));
+    const std::string marked = fittedCaption(
+        text().toStdString(), paths, area.width() * lines,
+        measuringUtf8([&metrics](const QString& part) { return metrics.horizontalAdvance(part); }),
+        [&](const std::string& caption) {
+            return captionHeight(parseCaption(QString::fromStdString(caption)).text, font(), area.width()) <=
+                   area.height();
+        });
+    const Caption shown = parseCaption(QString::fromStdString(marked));
     return {shown.text, shown.accessKey};
 }
 

@@ -49,7 +49,7 @@ bool AboutWindow::create(int dpi, HFONT font) {
         const int id = kFirstId + static_cast<int>(&c - window::kForm3Controls.data());
         HFONT controlFont = font;
         DWORD extra = 0;
-        if (c.kind == window::ControlKind::Label) {
+        if (c.role == window::Role::BorderedLabel) {
             // The credit is text as it stands, wrapped at word boundaries
             // when it is, in a font of its own.
             extra = SS_NOPREFIX | (c.wordWrap ? SS_LEFT : SS_LEFTNOWORDWRAP);
@@ -59,8 +59,8 @@ bool AboutWindow::create(int dpi, HFONT font) {
             }
         }
         HWND hwnd = createControl(m_hwnd, c, id, extra, dpi, controlFont, nullptr);
-        if (c.kind == window::ControlKind::PushButton) {
-            m_command1 = hwnd;
+        if (c.firstFocus) {
+            m_firstFocus = hwnd;
         }
     }
     return true;
@@ -69,7 +69,7 @@ bool AboutWindow::create(int dpi, HFONT font) {
 void AboutWindow::show() {
     ShowWindow(m_hwnd, SW_SHOW);
     SetForegroundWindow(m_hwnd);
-    SetFocus(m_command1);
+    SetFocus(m_firstFocus);
 }
 
 void AboutWindow::hide() { ShowWindow(m_hwnd, SW_HIDE); }
@@ -104,9 +104,9 @@ LRESULT AboutWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     case WM_ACTIVATE:
-        // OK is the only control that takes the focus.
+        // The first focus (OK) is the only control that takes the focus.
         if (LOWORD(wParam) != WA_INACTIVE) {
-            SetFocus(m_command1);
+            SetFocus(m_firstFocus);
             return 0;
         }
         break;

@@ -32,7 +32,7 @@ private:
     std::function<void(window::Command)> m_commanded;
     std::function<void()> m_closeRequested;
     HWND m_hwnd = nullptr;
-    HWND m_command1 = nullptr;
+    HWND m_firstFocus = nullptr;
     HFONT m_creditFont = nullptr;
 };
 

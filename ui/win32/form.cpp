@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "fitting.h"
 #include "io/utf8_path.h"
 #include "placement.h"
 
@@ -126,8 +127,16 @@ void drawPathLabel(const DRAWITEMSTRUCT& item, int dpi) {
     const HGDIOBJ old = SelectObject(item.hDC, font);
     SetBkMode(item.hDC, TRANSPARENT);
     SetTextColor(item.hDC, GetSysColor(COLOR_BTNTEXT));
-    DrawTextW(item.hDC, text.data(), static_cast<int>(text.size()), &area,
-              DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_PATH_ELLIPSIS);
+    // Shortened as every front end shortens a path (fitting.h).
+    const HDC dc = item.hDC;
+    std::wstring shown = wide(shortenedPath(utf8(text), area.right - area.left, [dc](std::string_view part) {
+        const std::wstring measured = wide(part);
+        SIZE size{};
+        GetTextExtentPoint32W(dc, measured.c_str(), static_cast<int>(measured.size()), &size);
+        return static_cast<double>(size.cx);
+    }));
+    DrawTextW(item.hDC, shown.data(), static_cast<int>(shown.size()), &area,
+              DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     SelectObject(item.hDC, old);
 }
 

@@ -2,9 +2,13 @@
 
 #include <windowsx.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <exception>
 
 #include "about_window.h"
+#include "fitting.h"
 #include "window_description.h"
 
 namespace ui::win32 {
@@ -95,20 +99,36 @@ void MainWindow::buildControls() {
         const window::Control* container =
             c->container.empty() ? nullptr : &window::control(window::kForm1Controls, c->container);
         DWORD extra = 0;
-        if (c->kind == window::ControlKind::Label) {
-            extra = c->name == "Label3" ? kHelpLineStyle : kPathLabelStyle;
+        if (c->role == window::Role::HelpLine) {
+            extra = kHelpLineStyle;
+        } else if (c->role == window::Role::PathLabel) {
+            extra = kPathLabelStyle;
         }
         const int id = kFirstId + static_cast<int>(c - window::kForm1Controls.data());
         HWND hwnd = createControl(m_hwnd, *c, id, extra, m_dpi, m_font, container);
         m_controls.push_back({c, hwnd});
     }
-    m_focus = control("Command1");
+    m_focus = control(window::firstFocus(window::kForm1Controls).name);
     SetFocus(m_focus);
 }
 
-HWND MainWindow::control(std::string_view name) const {
+const MainWindow::Built* MainWindow::built(std::string_view name) const {
     for (const Built& b : m_controls) {
         if (b.control->name == name) {
+            return &b;
+        }
+    }
+    return nullptr;
+}
+
+HWND MainWindow::control(std::string_view name) const {
+    const Built* b = built(name);
+    return b != nullptr ? b->hwnd : nullptr;
+}
+
+HWND MainWindow::withRole(window::Role role) const {
+    for (const Built& b : m_controls) {
+        if (b.control->role == role) {
             return b.hwnd;
         }
     }
@@ -221,41 +241,120 @@ void MainWindow::explain(HWND over, POINT at) {
     }
 }
 
+// The font `base` at `points`, which the caller deletes.
+HFONT MainWindow::fontAt(HFONT base, double points) const {
+    LOGFONTW log{};
+    GetObjectW(base, sizeof(log), &log);
+    log.lfHeight = -static_cast<LONG>(std::lround(points * m_dpi / kPointsPerInch));
+    return CreateFontIndirectW(&log);
+}
+
 // The help line keeps its place and size; a text too wide for it in the
-// dialog font is shown in a font just small enough, but never below the
-// smallest size a help text is read in.
+// dialog font is shown in the size the rule every front end shares gives
+// (fitting.h), and ends in an ellipsis only past the smallest.
 void MainWindow::showHelp(const std::wstring& text) {
-    HWND line = control("Label3");
+    HWND line = withRole(window::Role::HelpLine);
     if (text.empty() || windowText(line) == text) {
         return;
     }
     RECT area;
     GetClientRect(line, &area);
     const int available = area.right - area.left - 2;
+    LOGFONTW log{};
+    GetObjectW(m_font, sizeof(log), &log);
+    const double windowPoints = static_cast<double>(std::abs(log.lfHeight)) * kPointsPerInch / m_dpi;
+    const double points = helpLinePoints(windowPoints, [&](double size) {
+        if (size == windowPoints) {
+            return textWidth(line, m_font, text) <= available;
+        }
+        HFONT font = fontAt(m_font, size);
+        const bool fits = textWidth(line, font, text) <= available;
+        DeleteObject(font);
+        return fits;
+    });
     HFONT font = m_font;
-    const int width = textWidth(line, m_font, text);
-    if (width > available) {
-        LOGFONTW log{};
-        GetObjectW(m_font, sizeof(log), &log);
-        const int height = log.lfHeight < 0 ? -log.lfHeight : log.lfHeight;
-        const int smallest = window::kHelpLineSmallestPoints * m_dpi / kPointsPerInch;
-        log.lfHeight = -std::max(smallest, height * available / width);
+    if (points != windowPoints) {
         if (m_smallFont != nullptr) {
             DeleteObject(m_smallFont);
         }
-        m_smallFont = CreateFontIndirectW(&log);
+        m_smallFont = fontAt(m_font, points);
         font = m_smallFont;
     }
     SendMessageW(line, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     SetWindowTextW(line, text.c_str());
 }
 
+// The texts of the path labels, in the order of their tab indexes: the
+// order the Convert caption names them in.
+std::vector<std::string> MainWindow::pathTexts() const {
+    std::vector<const Built*> labels;
+    for (const Built& b : m_controls) {
+        if (b.control->role == window::Role::PathLabel) {
+            labels.push_back(&b);
+        }
+    }
+    std::sort(labels.begin(), labels.end(),
+              [](const Built* a, const Built* b) { return a->control->tabIndex < b->control->tabIndex; });
+    std::vector<std::string> texts;
+    for (const Built* b : labels) {
+        texts.push_back(utf8(windowText(b->hwnd)));
+    }
+    return texts;
+}
+
+// The button wraps its caption at word boundaries but cuts a word longer
+// than its width, and the lines past its height: a caption naming two long
+// paths is set with the paths shortened alike, as the rule every front end
+// shares says (fitting.h), so that "Convert" and both file names show.
+void MainWindow::showWrappingCaption(HWND button, const std::string& caption) {
+    RECT client;
+    GetClientRect(button, &client);
+    // The text stands inside the button's edges and its focus rectangle.
+    const int edge = 2 * (GetSystemMetrics(SM_CXEDGE) + 1);
+    const int width = client.right - client.left - 2 * edge;
+    const int height = client.bottom - client.top - 2 * edge;
+    const auto font = reinterpret_cast<HFONT>(SendMessageW(button, WM_GETFONT, 0, 0));
+    HDC dc = GetDC(button);
+    const HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    const int lines = std::max(1, height / std::max(1, static_cast<int>(metrics.tmHeight)));
+    const auto measure = [dc](std::string_view part) {
+        const std::wstring shown = wide(part);
+        SIZE size{};
+        GetTextExtentPoint32W(dc, shown.c_str(), static_cast<int>(shown.size()), &size);
+        return static_cast<double>(size.cx);
+    };
+    const auto fits = [&](const std::string& marked) {
+        std::wstring text = wide(marked);
+        RECT needed{0, 0, width, 0};
+        DrawTextW(dc, text.data(), static_cast<int>(text.size()), &needed, DT_CALCRECT | DT_WORDBREAK | DT_CENTER);
+        return needed.right - needed.left <= width && needed.bottom - needed.top <= height;
+    };
+    const std::string shown = fittedCaption(caption, pathTexts(), width * lines, measure, fits);
+    SelectObject(dc, old);
+    ReleaseDC(button, dc);
+    SetWindowTextW(button, wide(shown).c_str());
+}
+
 void MainWindow::setCaption(std::string_view name, const std::string& caption) {
-    if (name == "Label3") {
-        showHelp(wide(caption));
+    const Built* b = built(name);
+    if (b == nullptr) {
         return;
     }
-    SetWindowTextW(control(name), wide(caption).c_str());
+    switch (b->control->role) {
+    case window::Role::HelpLine:
+        showHelp(wide(caption));
+        return;
+    case window::Role::WrappingCaption:
+        showWrappingCaption(b->hwnd, caption);
+        return;
+    case window::Role::PathLabel:
+    case window::Role::BorderedLabel:
+    case window::Role::Plain:
+        SetWindowTextW(b->hwnd, wide(caption).c_str());
+        return;
+    }
 }
 
 bool MainWindow::isTicked(std::string_view name) const {

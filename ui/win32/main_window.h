@@ -31,7 +31,7 @@ public:
     MainWindow& operator=(const MainWindow&) = delete;
 
     // Creates the window and its controls, and shows it with the focus on
-    // the first control of the tab order. False when the system refused.
+    // the control the description gives the first focus. False when the system refused.
     bool create(int showCommand);
 
     // Called for every message the thread takes, before it is dispatched:
@@ -49,9 +49,14 @@ private:
     static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
     void buildControls();
+    const Built* built(std::string_view name) const;
     HWND control(std::string_view name) const;
+    HWND withRole(window::Role role) const;
+    std::vector<std::string> pathTexts() const;
     void explain(HWND over, POINT at);
+    HFONT fontAt(HFONT base, double points) const;
     void showHelp(const std::wstring& text);
+    void showWrappingCaption(HWND button, const std::string& caption);
 
     // The view the commands work through.
     void setCaption(std::string_view control, const std::string& caption) override;

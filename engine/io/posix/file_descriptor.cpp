@@ -46,18 +46,34 @@ int tryOpen(const std::string& path, int flags) noexcept {
     return fd >= 0 ? fd : -error;
 }
 
-// O_NONBLOCK only for the open: reads then wait for their bytes as usual.
-int tryOpenWithoutWaiting(const std::string& path) noexcept {
-    const int fd = tryOpen(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+namespace {
+
+// O_NONBLOCK only for the open: reads and writes then wait for their bytes
+// as usual.
+int openWithoutWaiting(const std::string& path, int flags) noexcept {
+    const int fd = tryOpen(path, flags | O_NONBLOCK | O_NOCTTY);
     if (fd >= 0) {
-        const int flags = ::fcntl(fd, F_GETFL);
-        if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) {
+        const int current = ::fcntl(fd, F_GETFL);
+        if (current == -1 || ::fcntl(fd, F_SETFL, current & ~O_NONBLOCK) == -1) {
             const int error = errno;
             ::close(fd);
             return -error;
         }
     }
     return fd;
+}
+
+}  // namespace
+
+int tryOpenWithoutWaiting(const std::string& path) noexcept { return openWithoutWaiting(path, O_RDONLY); }
+
+int tryOpenForWritingWithoutWaiting(const std::string& path) noexcept {
+    return openWithoutWaiting(path, O_WRONLY | O_CREAT | O_TRUNC);
+}
+
+bool isPipe(int fd) noexcept {
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode));
 }
 
 long long systemRead(int fd, char* data, std::size_t size) noexcept { return ::read(fd, data, ioSize(size)); }

@@ -46,6 +46,14 @@ int tryOpen(const std::string& path, int flags) noexcept {
 // No open here waits for a writer: a named pipe is a server's, opened or refused at once.
 int tryOpenWithoutWaiting(const std::string& path) noexcept { return tryOpen(path, O_RDONLY); }
 
+int tryOpenForWritingWithoutWaiting(const std::string& path) noexcept {
+    return tryOpen(path, O_WRONLY | O_CREAT | O_TRUNC);
+}
+
+// The Windows window reads a named pipe as it reads a file, disabled and
+// showing the wait cursor until the writer ends it.
+bool isPipe(int) noexcept { return false; }
+
 long long systemRead(int fd, char* data, std::size_t size) noexcept { return ::_read(fd, data, ioSize(size)); }
 
 namespace {

@@ -7,6 +7,9 @@
 #include <QFontMetricsF>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -294,70 +297,35 @@ private slots:
         QVERIFY(m_window->frameGeometry().bottom() <= available.bottom() || m_window->frameGeometry().top() == available.top());
     }
 
-    void choosingInputOpensAndNamesIt() {
-        const QString in = path("page.htm");
-        writeAll(in, kPage);
-        // On Linux the open dialog starts in the home folder.
-        const QByteArray home = qgetenv("HOME");
-        qputenv("HOME", m_dir->path().toUtf8());
-        m_dialogs->choose(in, 3);
-        click("Command1");
-        qputenv("HOME", home);
-        const Shown& shown = m_dialogs->shown().front();
-        QCOMPARE(shown.settings.dialogTitle, QStringLiteral("Open input file"));
-        QCOMPARE(shown.settings.filter,
-                 QStringLiteral("HTML Document (*.htm)|*.htm|Text File (*.txt)|*.txt|Any File (*.*)|*.*"));
-        QCOMPARE(shown.settings.filterIndex, 1);
-        QCOMPARE(shown.settings.defaultExt, QStringLiteral("1"));
-        QCOMPARE(shown.settings.flags, 0);
-        QCOMPARE(shown.settings.initDir, m_dir->path());
-        QCOMPARE(label("Label1"), in);
-        QCOMPARE(convertCaption(), QStringLiteral("&Convert ") + in + QStringLiteral(" to "));
-        // The user's switch to another entry does not carry over.
-        QCOMPARE(m_window->commands().commonDialog1().filterIndex, 1);
-    }
-
-    void choosingOutputEmptiesItAtOnce() {
-        const QString out = path("old.txt");
-        writeAll(out, "earlier result");
-        m_dialogs->chooseToSave(out);
-        click("Command2");
-        const Shown& shown = m_dialogs->shown().front();
-        QCOMPARE(shown.settings.dialogTitle, QStringLiteral("Save output file as"));
-        QCOMPARE(shown.settings.filter,
-                 QStringLiteral("Html file (*.htm)|*.htm|Text file (*.txt)|*.txt|Any file (*.*)|*.*"));
-        QCOMPARE(shown.settings.filterIndex, 2);
-        QCOMPARE(shown.settings.flags, 2);
-        QCOMPARE(shown.settings.initDir, QString());
-        QCOMPARE(label("Label2"), out);
-        QCOMPARE(readAll(out), QByteArray());
-        QCOMPARE(convertCaption(), QStringLiteral("&Convert  to ") + out);
-    }
-
-    void cancellingChangesNothing() {
-        m_dialogs->cancelOpen();
-        click("Command1");
-        m_dialogs->cancelSave();
-        click("Command2");
-        QCOMPARE(convertCaption(), QStringLiteral("&Convert"));
-        QVERIFY(label("Label1").isEmpty() && label("Label2").isEmpty());
-
+    // What the commands put in the controls, as Qt shows it (the commands
+    // themselves are tested without a toolkit, tests/ui): the path labels'
+    // texts and tooltips and the Convert button's caption, drawn whole while
+    // it fits. A cancelled dialog changes none of them.
+    void choicesShowInTheirControls() {
         const QString in = path("in.htm");
         const QString out = path("out.txt");
         writeAll(in, kPage);
-        chooseBoth(in, out);
-        m_dialogs->answer(platform::message_box::kAnswerOk);
-        click("Command3");
-        const QByteArray converted = readAll(out);
+        m_dialogs->chooseToSave(out);
+        click("Command2");
+        QCOMPARE(label("Label2"), out);
+        QCOMPARE(control<QLabel>("Label2")->toolTip(), out);
+        QCOMPARE(convertCaption(), QStringLiteral("&Convert  to ") + out);
+        m_dialogs->choose(in);
+        click("Command1");
+        QCOMPARE(label("Label1"), in);
+        QCOMPARE(control<QLabel>("Label1")->toolTip(), in);
+        QCOMPARE(convertCaption(), QStringLiteral("&Convert ") + in + QStringLiteral(" to ") + out);
+        const ui::WrappingButton::Shown shown =
+            static_cast<ui::WrappingButton*>(control<QPushButton>("Command3"))->shownCaption();
+        QCOMPARE(shown.text, QStringLiteral("Convert ") + in + QStringLiteral(" to ") + out);
+        QCOMPARE(shown.accessKey, 0);
         m_dialogs->cancelOpen();
         click("Command1");
         m_dialogs->cancelSave();
         click("Command2");
         QCOMPARE(label("Label1"), in);
         QCOMPARE(label("Label2"), out);
-        QCOMPARE(readAll(out), converted);
-        // The dialogs offer the earlier choice as their file name next time.
-        QCOMPARE(QString::fromStdString(m_window->commands().commonDialog1().fileName), in);
+        QCOMPARE(convertCaption(), QStringLiteral("&Convert ") + in + QStringLiteral(" to ") + out);
     }
 
     void ampersandInPathIsShownAsIs() {
@@ -369,25 +337,14 @@ private slots:
         QCOMPARE(convertCaption(), QStringLiteral("&Convert ") + QString(in).replace("&", "&&") + " to ");
     }
 
-    void convertChecksChoicesFirst() {
+    // A run gives the window and the cursor back, after the checks' message
+    // as after a conversion, and follows the check box as clicked.
+    void runsGiveTheWindowBackAndFollowTheCheckBox() {
         m_dialogs->expectMessage();
         click("Command3");
         QCOMPARE(lastMessage(), QStringLiteral("You must select an input file"));
-        QCOMPARE(m_dialogs->messages().back().style, 0);
-        QCOMPARE(m_dialogs->messages().back().title, QStringLiteral("detagger"));
-
-        const QString in = path("in.htm");
-        writeAll(in, kPage);
-        m_dialogs->choose(in);
-        click("Command1");
-        m_dialogs->expectMessage();
-        click("Command3");
-        QCOMPARE(lastMessage(), QStringLiteral("You must select an output file"));
         QVERIFY(m_window->isEnabled());
-        QCOMPARE(m_dialogs->messages().size(), std::size_t{2});
-    }
 
-    void convertsEndToEndAgainAndAfterNewInput() {
         const QString in = path("in.htm");
         const QString out = path("out.txt");
         writeAll(in, kPage);
@@ -396,40 +353,15 @@ private slots:
             m_dialogs->expectMessage();
             click("Command3");
             QCOMPARE(readAll(out), kHeader + "Caf\xE9 [ menu.htm ]Menu");
-            const Shown done = m_dialogs->messages().back();
-            QCOMPARE(done.prompt, in + QStringLiteral(" was succesfully converted to ") + out);
-            QCOMPARE(done.style, 64);
-            QCOMPARE(done.title, QStringLiteral("detagger"));
+            QCOMPARE(lastMessage(), in + QStringLiteral(" was succesfully converted to ") + out);
             QVERIFY(m_window->isEnabled());
             QVERIFY(QApplication::overrideCursor() == nullptr);
         }
-
-        const QString second = path("second.htm");
-        writeAll(second, "<b>x</b>&amp;y");
-        m_dialogs->choose(second);
-        click("Command1");
-        control<QCheckBox>("Check1")->setChecked(false);
+        QTest::mouseClick(control("Check1"), Qt::LeftButton);
+        QVERIFY(!control<QCheckBox>("Check1")->isChecked());
         m_dialogs->expectMessage();
         click("Command3");
-        QCOMPARE(readAll(out), kHeader + "x&y");
-    }
-
-    // The chosen output removed and the input saved anew by rename before
-    // Convert: the window converts the page as it is now into the path
-    // chosen, and says so only once the text is there.
-    void convertFollowsThePathsChosen() {
-        const QString in = path("in.htm");
-        const QString out = path("out.txt");
-        writeAll(in, kPage);
-        chooseBoth(in, out);
-        QVERIFY(QFile::remove(out));
-        const QString saved = path("saved.htm");
-        writeAll(saved, "<b>saved</b> again");
-        QVERIFY(std::rename(QFile::encodeName(saved).constData(), QFile::encodeName(in).constData()) == 0);
-        m_dialogs->expectMessage();
-        click("Command3");
-        QCOMPARE(lastMessage(), in + QStringLiteral(" was succesfully converted to ") + out);
-        QCOMPARE(readAll(out), kHeader + "saved again");
+        QCOMPARE(readAll(out), kHeader + "Caf\xE9 Menu");
     }
 
     // The designed messages keep their icons; a failure carries the warning
@@ -472,38 +404,18 @@ private slots:
         QCOMPARE(icon(), kQuestion);
     }
 
-    void optionOffDropsNotes() {
-        const QString in = path("in.htm");
-        const QString out = path("out.txt");
-        writeAll(in, kPage);
-        QTest::mouseClick(control("Check1"), Qt::LeftButton);
-        QVERIFY(!control<QCheckBox>("Check1")->isChecked());
-        chooseBoth(in, out);
-        m_dialogs->expectMessage();
-        click("Command3");
-        QCOMPARE(readAll(out), kHeader + "Caf\xE9 Menu");
-    }
-
-    void quitAsksFirst() {
-        const QString out = path("never.txt");
-        m_dialogs->chooseToSave(out);
-        click("Command2");
+    // Quit's No keeps the window; Yes ends the program, as Qt tells it.
+    void quitEndsOnlyOnYes() {
         QSignalSpy ended(m_window, &ui::MainWindow::programEnded);
-
         m_dialogs->answer(platform::message_box::kAnswerNo);
         click("Command5");
-        const Shown asked = m_dialogs->messages().back();
-        QCOMPARE(asked.prompt, QStringLiteral("Are you sure you want to quit ?"));
-        QCOMPARE(asked.style, 292);
-        QCOMPARE(asked.title, QStringLiteral("Detagger"));
+        QCOMPARE(lastMessage(), QStringLiteral("Are you sure you want to quit ?"));
         QCOMPARE(ended.count(), 0);
         QVERIFY(m_window->isVisible());
-
         m_dialogs->answer(platform::message_box::kAnswerYes);
         click("Command5");
         QCOMPARE(ended.count(), 1);
-        QVERIFY(QFile::exists(out));
-        QCOMPARE(readAll(out), QByteArray());
+        QVERIFY(!m_window->isVisible());
     }
 
     void closeBoxEndsWithoutAsking() {
@@ -690,6 +602,30 @@ private slots:
         QVERIFY(m_window->isVisible());
     }
 
+    // The About window shows no icon, where the main window shows the
+    // program's.
+    void aboutWindowShowsNoIcon() {
+        const QIcon earlier = QApplication::windowIcon();
+        QPixmap program(16, 16);
+        program.fill(Qt::red);
+        QApplication::setWindowIcon(QIcon(program));
+        click("Command4");
+        ui::AboutWindow* about = m_window->aboutWindow();
+        QVERIFY(about != nullptr && about->isVisible());
+        const QImage shown = about->windowIcon().pixmap(16, 16).toImage();
+        QVERIFY(!shown.isNull());
+        bool blank = true;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                blank = blank && qAlpha(shown.pixel(x, y)) == 0;
+            }
+        }
+        QVERIFY2(blank, "the About window shows an icon");
+        QCOMPARE(m_window->windowIcon().pixmap(16, 16).toImage().pixelColor(8, 8), QColor(Qt::red));
+        QTest::mouseClick(about->findChild<QPushButton*>(QStringLiteral("Command1")), Qt::LeftButton);
+        QApplication::setWindowIcon(earlier);
+    }
+
     // A window manager that offers the About window a minimize button
     // anyway: minimizing it would leave nothing on screen, so it counts as
     // a close request.
@@ -729,16 +665,10 @@ private slots:
         QTest::addColumn<QString>("failing");
         QTest::addColumn<QString>("message");
         const QString missing = QStringLiteral("missing.htm");
-        const QString noFolder = QStringLiteral("no-folder/out.txt");
         const QString folder = QStringLiteral("folder");
         const QString cannotRead = QStringLiteral("Cannot open the file %1 for reading:\nNo such file or directory");
         const QString cannotWrite = QStringLiteral("Cannot open the file %1 for writing:\n");
-        QTest::newRow("input missing, nothing chosen before") << false << false << missing << cannotRead;
         QTest::newRow("input missing, earlier input kept") << false << true << missing << cannotRead;
-        QTest::newRow("output in a missing folder, nothing chosen before")
-            << true << false << noFolder << cannotWrite + QStringLiteral("No such file or directory");
-        QTest::newRow("output in a missing folder, earlier output kept")
-            << true << true << noFolder << cannotWrite + QStringLiteral("No such file or directory");
         QTest::newRow("output is a folder, earlier output kept")
             << true << true << folder << cannotWrite + QStringLiteral("Is a directory");
     }
@@ -780,34 +710,6 @@ private slots:
             QCOMPARE(lastMessage(), in + QStringLiteral(" was succesfully converted to ") + out);
             QCOMPARE(readAll(out), kHeader + QByteArray("Caf\xE9 [ menu.htm ]Menu"));
         }
-    }
-
-    void sameFileInBothRolesIsRefused() {
-        const QString page = path("page.htm");
-        writeAll(page, kPage);
-        const QString alias = path("alias.htm");
-        QVERIFY(QFile::link(page, alias));
-        m_dialogs->choose(page);
-        click("Command1");
-        for (const QString& output : {page, alias}) {
-            m_dialogs->chooseToSave(output);
-            m_dialogs->expectMessage();
-            click("Command2");
-            QVERIFY(lastMessage().contains(QStringLiteral("already chosen as the input file")));
-            QVERIFY(label("Label2").isEmpty());
-            QCOMPARE(readAll(page), kPage);
-        }
-
-        // The other order: an output chosen first refuses the same input.
-        const QString out = path("out.txt");
-        m_dialogs->chooseToSave(out);
-        click("Command2");
-        m_dialogs->choose(out);
-        m_dialogs->expectMessage();
-        click("Command1");
-        QVERIFY(lastMessage().contains(QStringLiteral("already chosen as the output file")));
-        QCOMPARE(label("Label1"), page);
-        QCOMPARE(QString::fromStdString(m_window->commands().commonDialog1().fileName), page);
     }
 
     // Whether a run that failed gives the window and the cursor back, and
