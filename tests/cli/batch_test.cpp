@@ -209,6 +209,48 @@ TEST_F(Batch, LinksInsideDirAreNeverWrittenThrough) {
     EXPECT_EQ(texts("drop"), std::vector<std::string>{"a.txt=a"});
 }
 
+// A FIFO at a text's name in a shared, sticky DIR, planted by another user
+// where the tests run as the superuser, is refused as a link there is: the
+// batch neither waits on it (no reader) nor gives the text to whoever
+// reads it; the other pages are converted.
+class FifosInsideDir : public Batch, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FifosInsideDir, AreRefusedWithoutWaitingOrWriting) {
+    const bool read = GetParam();
+    const Runner runner = unprivilegedRunner();
+    fs::create_directory(m_root / "drop");
+    fs::permissions(m_root / "drop", fs::perms::all | fs::perms::sticky_bit);
+    const std::string fifo = path("drop/one.txt");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(fifo.c_str(), 0666), 0);
+    if (runner.otherThanTests) {
+        ASSERT_EQ(::chown(fifo.c_str(), 12345, 12345), 0);
+    }
+    const int reader = read ? ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+    ASSERT_TRUE(!read || reader >= 0);
+    const std::string command = runner.prefix + "timeout 20 " + DETAGGER_CLI + " -d " + path("drop") + " " +
+                                path("one.htm") + " " + path("site/a.htm") + " 2>" + path("err.txt");
+    const int raw = std::system(command.c_str());
+    char received[64];
+    const ssize_t got = read ? ::read(reader, received, sizeof received) : 0;
+    if (reader >= 0) {
+        ::close(reader);
+    }
+    const std::string err = readFile(path("err.txt"));
+    fs::remove(path("err.txt"));
+    ASSERT_FALSE(WIFEXITED(raw) && WEXITSTATUS(raw) == 124) << "the batch waited 20 s on the FIFO";
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << raw << ": " << err;
+    EXPECT_EQ(err, "detagger-cli: cannot open " + fifo + " for writing: a FIFO is there, not a file, which texts never go into\n");
+    EXPECT_LE(got, 0) << "the FIFO's reader received text";
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    fs::remove(fifo);
+    EXPECT_EQ(texts("drop"), std::vector<std::string>{"a.txt=a"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FifosInsideDir, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& row) {
+    return std::string(row.param ? "WithAReader" : "WithNoReader");
+});
+
 // A page that changes between the plan and its turn is opened without
 // following its path anywhere new and without waiting: a page replaced by
 // a FIFO, and a subfolder replaced by a link to other pages, are reported
