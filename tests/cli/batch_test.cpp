@@ -307,6 +307,23 @@ TEST_F(Batch, OnlyRegularFilesArePages) {
     EXPECT_EQ(texts("out"), (std::vector<std::string>{"a.txt=a", "sub/B.txt=b&", "sub/deeper/c.page.txt=c"}));
 }
 
+// Every name the batch shows that holds something a terminal acts on (a
+// C1 control, a raw 9B byte, a right-to-left override, a line feed) is
+// quoted as a shell reads it back, each message on one line.
+TEST_F(Batch, NamesATerminalWouldActOnAreQuoted) {
+    for (const char* name : {"site/csi\xC2\x9B" "2J.htm", "site/raw\x9B.htm", "site/a\xE2\x80\xAEmth.htm"}) {
+        ASSERT_EQ(::mkfifo(path(name).c_str(), 0644), 0) << name;
+    }
+    const CliRun r = run("-r -d " + path("out") + " " + path("site") + " '" + path("two\nlines.htm") + "'");
+    EXPECT_EQ(r.status, 1);
+    const std::string folder = "'" + m_root.string();
+    EXPECT_EQ(r.err, "detagger-cli: " + folder + "/site/a'$'\\342\\200\\256''mth.htm': is a FIFO, not a file; skipped\n" +
+                         "detagger-cli: " + folder + "/site/csi'$'\\302\\233''2J.htm': is a FIFO, not a file; skipped\n" +
+                         "detagger-cli: " + folder + "/site/raw'$'\\233''.htm': is a FIFO, not a file; skipped\n" +
+                         "detagger-cli: cannot open " + folder + "/two'$'\\n''lines.htm' for reading: No such file or directory\n");
+    EXPECT_EQ(texts("out"), (std::vector<std::string>{"a.txt=a", "sub/B.txt=b&", "sub/deeper/c.page.txt=c"}));
+}
+
 // DIR spelled as the current folder, whichever way.
 class CurrentFolderSpellings : public Batch, public ::testing::WithParamInterface<const char*> {};
 

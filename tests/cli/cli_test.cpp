@@ -59,6 +59,22 @@ TEST_F(ForcedKernel, EveryNameConvertsAndAnyOtherIsReportedOnce) {
     EXPECT_EQ(readFile(out), readFile(fixture("worked-example.txt")));
     EXPECT_EQ(r.err, "detagger-cli: DETAGGER_KERNEL=fastest: no such kernel (portable, sse2, avx2, bmi2, avx512); running " +
                          best + "\n");
+    // A value holding a line feed or an escape, or a long one, is quoted
+    // and cut short: the note stays one line of its own.
+    const struct {
+        std::string value;
+        std::string shown;
+    } odd[] = {
+        {"avx2\ndetagger-cli: forged", "'avx2'$'\\n''detagger-cli: forged'"},
+        {"\x1B[2J\xC2\x9B" "31m", "$'\\033''[2J'$'\\302\\233''31m'"},
+        {std::string(100000, 'k'), std::string(40, 'k') + "... (100000 bytes)"},
+    };
+    for (const auto& c : odd) {
+        ::setenv("DETAGGER_KERNEL", c.value.c_str(), 1);
+        EXPECT_EQ(run(in + " " + out).err, "detagger-cli: DETAGGER_KERNEL=" + c.shown +
+                                               ": no such kernel (portable, sse2, avx2, bmi2, avx512); running " +
+                                               best + "\n");
+    }
     // Help and the version convert nothing, and say nothing of kernels.
     EXPECT_EQ(run("--version").err, "");
 }
