@@ -141,22 +141,101 @@ private:
             return;
         }
         std::string failure;
-        if (const std::unique_ptr<detagger::Folder> folder = detagger::Folder::open(name(input), failure)) {
-            walk(*folder, input, {});
+        if (std::unique_ptr<detagger::Folder> folder = detagger::Folder::open(name(input), failure)) {
+            walk(std::move(folder), input);
         } else {
             m_reporter.fail("cannot read the folder " + shownName(input) + ": " + failure);
         }
     }
 
-    // Every page below `folder` (shown as `path`), its texts into `mirror`;
-    // each folder visited once however links lead back to it. The output
-    // folder is never read, should it lie inside the tree.
-    void walk(const detagger::Folder& folder, const fs::path& path, const std::vector<fs::path>& mirror) {
-        if (!m_visited.insert(folder.identity()).second || folder.identity() == m_output) {
+    // A folder on the walk's way down: what it still holds to walk, and
+    // its descriptor while it is one of the few kept open.
+    struct Level {
+        std::unique_ptr<detagger::Folder> folder;
+        FileIdentity identity;
+        fs::path path;
+        std::vector<fs::path> mirror;
+        std::vector<std::string> subfolders;
+        std::size_t next = 0;  // the subfolder to walk next; the one before is the level below
+    };
+    // Descriptors kept open below the top folder: a tree of any depth is
+    // walked within a few of them, each deeper folder opened from the one
+    // above, and a folder whose descriptor was let go opened again by its
+    // names from the nearest one kept.
+    static constexpr std::size_t kFoldersKeptOpen = 8;
+
+    // Every page below `top` (shown as `path`), its texts into DIR's top;
+    // each folder visited once however links lead back to it.
+    void walk(std::unique_ptr<detagger::Folder> top, const fs::path& path) {
+        std::vector<Level> levels;
+        enter(levels, std::move(top), path, {});
+        while (!levels.empty()) {
+            Level& level = levels.back();
+            if (level.next == level.subfolders.size()) {
+                levels.pop_back();
+                continue;
+            }
+            const std::string& name = level.subfolders[level.next++];
+            const fs::path subPath = joined(level.path, detagger::filePath(name));
+            std::string failure;
+            const detagger::Folder* folder = reopened(levels, levels.size() - 1, failure);
+            if (folder == nullptr) {
+                m_reporter.fail("cannot read the folder " + shownName(level.path) + ": " + failure);
+                level.next = level.subfolders.size();
+                continue;
+            }
+            std::unique_ptr<detagger::Folder> sub = folder->openIn(name, failure);
+            if (!sub) {
+                m_reporter.fail("cannot read the folder " + shownName(subPath) + ": " + failure);
+                continue;
+            }
+            std::vector<fs::path> subMirror = level.mirror;
+            subMirror.push_back(detagger::filePath(name));
+            enter(levels, std::move(sub), subPath, std::move(subMirror));
+            if (levels.size() > kFoldersKeptOpen + 1) {
+                levels[levels.size() - 1 - kFoldersKeptOpen].folder.reset();
+            }
+        }
+    }
+
+    // The folder of `levels[index]`, opened again from the nearest level
+    // above it that is still open (the top always is), name by name, each
+    // checked to be the folder the walk found there.
+    const detagger::Folder* reopened(std::vector<Level>& levels, std::size_t index, std::string& failure) {
+        if (levels[index].folder) {
+            return levels[index].folder.get();
+        }
+        std::size_t open = index;
+        while (!levels[open].folder) {
+            --open;
+        }
+        std::unique_ptr<detagger::Folder> current;
+        for (std::size_t i = open + 1; i <= index; ++i) {
+            const Level& above = levels[i - 1];
+            const detagger::Folder& from = current ? *current : *above.folder;
+            std::unique_ptr<detagger::Folder> next = from.openIn(above.subfolders[above.next - 1], failure);
+            if (!next) {
+                return nullptr;
+            }
+            if (next->identity() != levels[i].identity) {
+                failure = "it was replaced after its folder was read";
+                return nullptr;
+            }
+            current = std::move(next);
+        }
+        levels[index].folder = std::move(current);
+        return levels[index].folder.get();
+    }
+
+    // Lists `folder`: its pages become jobs, its subfolders the level's
+    // work. The output folder is never read, should it lie inside the tree.
+    void enter(std::vector<Level>& levels, std::unique_ptr<detagger::Folder> folder, const fs::path& path,
+               std::vector<fs::path> mirror) {
+        if (!m_visited.insert(folder->identity()).second || folder->identity() == m_output) {
             return;
         }
         std::string failure;
-        std::vector<detagger::FolderEntry> entries = folder.entries(failure);
+        std::vector<detagger::FolderEntry> entries = folder->entries(failure);
         if (!failure.empty()) {
             m_reporter.fail("cannot read the folder " + shownName(path) + ": " + failure);
         }
@@ -164,33 +243,27 @@ private:
         // every run.
         std::sort(entries.begin(), entries.end(),
                   [](const detagger::FolderEntry& a, const detagger::FolderEntry& b) { return a.name < b.name; });
-        std::vector<const detagger::FolderEntry*> folders;
+        Level level{nullptr, folder->identity(), path, std::move(mirror), {}, 0};
         for (const detagger::FolderEntry& entry : entries) {
             const fs::path entryPath = joined(path, detagger::filePath(entry.name));
             if (entry.failure.empty() && entry.kind == detagger::FileKind::Folder) {
-                folders.push_back(&entry);
+                level.subfolders.push_back(entry.name);
             } else if (!isPage(entryPath)) {
                 continue;
             } else if (!entry.failure.empty()) {
                 m_reporter.fail(detagger::ChannelError(name(entryPath), detagger::FileOperation::OpenForReading,
                                                        entry.failure));
             } else if (entry.kind == detagger::FileKind::Regular) {
-                addFile(entryPath, entry.identity, mirror);
+                addFile(entryPath, entry.identity, level.mirror);
             } else {
                 // Opening a FIFO would wait for a writer, a device could
                 // read forever: only regular files are pages.
                 m_reporter.fail(shownName(entryPath) + ": is " + entry.what + ", not a file; skipped");
             }
         }
-        for (const detagger::FolderEntry* entry : folders) {
-            const fs::path subPath = joined(path, detagger::filePath(entry->name));
-            if (const std::unique_ptr<detagger::Folder> sub = folder.openIn(entry->name, failure)) {
-                std::vector<fs::path> subMirror = mirror;
-                subMirror.push_back(detagger::filePath(entry->name));
-                walk(*sub, subPath, subMirror);
-            } else {
-                m_reporter.fail("cannot read the folder " + shownName(subPath) + ": " + failure);
-            }
+        if (!level.subfolders.empty()) {
+            level.folder = std::move(folder);
+            levels.push_back(std::move(level));
         }
     }
 

@@ -324,6 +324,42 @@ TEST_F(Batch, NamesATerminalWouldActOnAreQuoted) {
     EXPECT_EQ(texts("out"), (std::vector<std::string>{"a.txt=a", "sub/B.txt=b&", "sub/deeper/c.page.txt=c"}));
 }
 
+// A tree far deeper than the descriptors the program may hold is walked
+// whole: the walk keeps a few folders open, not one per level, and comes
+// back up to a subfolder beside the deepest path.
+TEST_F(Batch, DeepTreeIsWalkedWithFewDescriptors) {
+    constexpr int kDepth = 300;
+    fs::path folder = m_root / "tree";
+    std::vector<std::string> expected;
+    fs::path mirrored;
+    for (int i = 0; i < kDepth; ++i) {
+        std::string level = std::to_string(i);
+        level.insert(0, 1, 'd');
+        folder /= level;
+        mirrored /= level;
+        fs::create_directory(folder.parent_path());
+        fs::create_directory(folder);
+        if (i % 100 == 0 || i == kDepth - 1) {
+            const std::string page = std::to_string(i);
+            writeFile(fs::relative(folder / ("p" + page + ".htm"), m_root).string(), "<b>" + page + "</b>");
+            expected.push_back((mirrored / ("p" + page + ".txt")).string() + "=" + page);
+        }
+    }
+    // Walked after d1, the deepest path: from a folder the walk let go.
+    fs::create_directory(m_root / "tree/d0/side");
+    writeFile("tree/d0/side/s.htm", "side");
+    expected.push_back("d0/side/s.txt=side");
+    std::sort(expected.begin(), expected.end());
+    const std::string command = "ulimit -n 32 && " + std::string(DETAGGER_CLI) + " -r -d " + path("out") + " " +
+                                path("tree") + " 2>" + path("err.txt");
+    const int raw = std::system(command.c_str());
+    const std::string err = readFile(path("err.txt"));
+    fs::remove(path("err.txt"));
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << raw << ": " << err.substr(0, 400);
+    EXPECT_EQ(err.substr(0, 400), "");
+    EXPECT_EQ(texts("out"), expected);
+}
+
 // DIR spelled as the current folder, whichever way.
 class CurrentFolderSpellings : public Batch, public ::testing::WithParamInterface<const char*> {};
 
