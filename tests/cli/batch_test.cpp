@@ -119,6 +119,61 @@ const BatchCase kBatchCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, BatchCases, ::testing::ValuesIn(kBatchCases),
                          [](const ::testing::TestParamInfo<BatchCase>& row) { return std::string(row.param.name); });
 
+// --threads N has N files in flight at once: N FIFO inputs, each fed only
+// once all N have been opened by the batch, complete only if the batch
+// opens them together. However slow the machine, one file at a time never
+// gets past the first.
+TEST_F(Batch, ThreadsAreFilesInFlightAtOnce) {
+    constexpr std::size_t kFiles = 4;
+    std::vector<std::string> fifos;
+    for (std::size_t i = 0; i < kFiles; ++i) {
+        fifos.push_back(path("f" + std::to_string(i) + ".htm"));
+        ASSERT_EQ(::mkfifo(fifos.back().c_str(), 0600), 0);
+    }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::vector<char*> argv{const_cast<char*>(DETAGGER_CLI), const_cast<char*>("--threads"),
+                                const_cast<char*>("4"), const_cast<char*>("-d"), nullptr};
+        const std::string out = path("out");
+        argv.back() = const_cast<char*>(out.c_str());
+        for (std::string& fifo : fifos) {
+            argv.push_back(fifo.data());
+        }
+        argv.push_back(nullptr);
+        ::execv(DETAGGER_CLI, argv.data());
+        std::_Exit(127);
+    }
+    // A writer opens without waiting only where a reader is there.
+    std::vector<int> writers(kFiles, -1);
+    std::size_t open = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (open < kFiles && std::chrono::steady_clock::now() < deadline) {
+        for (std::size_t i = 0; i < kFiles; ++i) {
+            if (writers[i] < 0 && (writers[i] = ::open(fifos[i].c_str(), O_WRONLY | O_NONBLOCK)) >= 0) {
+                ++open;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (open < kFiles) {
+        ::kill(child, SIGTERM);
+    }
+    for (std::size_t i = 0; i < kFiles; ++i) {
+        if (writers[i] >= 0) {
+            const std::string page = "<b>" + std::to_string(i) + "</b>";
+            EXPECT_EQ(::write(writers[i], page.data(), page.size()), static_cast<ssize_t>(page.size()));
+            ::close(writers[i]);
+        }
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_EQ(open, kFiles) << "within 20 s the batch had only " << open << " of its " << kFiles
+                            << " inputs open at once under --threads " << kFiles;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(texts("out"), (std::vector<std::string>{"f0.txt=0", "f1.txt=1", "f2.txt=2", "f3.txt=3"}));
+}
+
 TEST_F(Batch, ExistingTextsAreReplacedAndManyFilesRunAtOnce) {
     fs::create_directory(m_root / "out");
     writeFile("out/one.txt", "earlier");
