@@ -290,7 +290,9 @@ private:
 
 // Two inputs for one output, or an output that is an input: each named with
 // the other, before anything is written. Outputs are one when the file
-// system takes their names for one, or when they are one existing file.
+// system takes their names for one, or when they are one existing file of
+// one name (a file system that ignores case, say); hard links are names of
+// their own, each replaced by its own rename.
 bool checkPlan(const std::vector<Job>& jobs, Reporter& reporter) {
     bool sound = true;
     std::map<std::string, const Job*> byName;
@@ -302,9 +304,10 @@ bool checkPlan(const std::vector<Job>& jobs, Reporter& reporter) {
         }
     }
     for (const Job& job : jobs) {
-        const std::optional<FileIdentity> existing = identityOf(job.output);
+        const std::optional<detagger::IdentifiedFile> file = detagger::identifyPath(name(job.output));
+        const std::optional<FileIdentity> existing = file ? std::optional(file->identity) : std::nullopt;
         const Job* other = byName.emplace(detagger::nameKey(name(job.output)), &job).first->second;
-        if (existing && other == &job) {
+        if (existing && file->names == 1 && other == &job) {
             other = byFile.emplace(*existing, &job).first->second;
         }
         if (other != &job) {

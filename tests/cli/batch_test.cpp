@@ -208,6 +208,18 @@ TEST_F(Batch, LinkedSubfoldersAreMirroredUnderTheirNames) {
     EXPECT_EQ(entries("faraway"), std::vector<std::string>{"far.htm"});
 }
 
+// Existing texts that are hard links of each other are two names, each
+// replaced on its own: the batch converts both.
+TEST_F(Batch, HardLinkedTextsAreReplacedEachOnItsOwn) {
+    fs::create_directories(m_root / "out");
+    writeFile("out/a.txt", "earlier");
+    fs::create_hard_link(m_root / "out/a.txt", m_root / "out/one.txt");
+    const CliRun r = run("-d " + path("out") + " " + path("site/a.htm") + " " + path("one.htm"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(texts("out"), (std::vector<std::string>{"a.txt=a", "one.txt=one"}));
+}
+
 // A text that would replace another input names each path once.
 TEST_F(Batch, TextThatWouldReplaceAnotherInputNamesEachPathOnce) {
     writeFile("page.htm", "<b>page</b>");
