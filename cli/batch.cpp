@@ -162,7 +162,7 @@ private:
     // walked within a few of them, each deeper folder opened from the one
     // above, and a folder whose descriptor was let go opened again by its
     // names from the nearest one kept.
-    static constexpr std::size_t kFoldersKeptOpen = 8;
+    static constexpr std::size_t kFoldersKeptOpen = 4;
 
     // Every page below `top` (shown as `path`), its texts into DIR's top;
     // each folder visited once however links lead back to it.
@@ -359,7 +359,7 @@ public:
 private:
     void work() {
         for (std::size_t i = m_next++; i < m_jobs.size(); i = m_next++) {
-            convert(m_jobs[i]);
+            convert(i);
             m_bytes += m_jobs[i].size;
             if (++m_done == m_jobs.size()) {
                 const std::lock_guard lock(m_mutex);
@@ -368,10 +368,11 @@ private:
         }
     }
 
-    void convert(const Job& job) {
+    void convert(std::size_t index) {
+        const Job& job = m_jobs[index];
         try {
             std::unique_ptr<detagger::OutputFolder> made;
-            if (!enterMirror(job, made)) {
+            if (!enterMirror(index, made)) {
                 return;
             }
             const detagger::OutputFolder& folder = made ? *made : m_folder;
@@ -392,25 +393,52 @@ private:
 
     // Makes or enters the job's folders below DIR, a folder at a time from
     // DIR's own descriptor; a link among them is never followed. A folder
-    // that fails is reported once, however many texts it was to hold.
-    bool enterMirror(const Job& job, std::unique_ptr<detagger::OutputFolder>& made) {
+    // that fails is reported once, with how many pages below it are then
+    // not converted: none of them tries it again. One job at a time makes
+    // its way down, so that the count is exact.
+    bool enterMirror(std::size_t index, std::unique_ptr<detagger::OutputFolder>& made) {
+        const Job& job = m_jobs[index];
+        if (job.mirror.empty()) {
+            return true;
+        }
+        const std::lock_guard lock(m_foldersMutex);
+        if (m_entries[index] == Entry::Skipped) {
+            return false;
+        }
         const fs::path top = detagger::filePath(m_options.folder);
         fs::path shown = top;
-        for (const fs::path& component : job.mirror) {
+        for (std::size_t depth = 0; depth < job.mirror.size(); ++depth) {
+            const fs::path& component = job.mirror[depth];
             shown = joined(shown, component);
             std::string failure;
             std::unique_ptr<detagger::OutputFolder> next = (made ? *made : m_folder).makeIn(name(component), failure);
             if (!next) {
-                const std::lock_guard lock(m_foldersMutex);
-                if (m_failedFolders.insert(shown).second) {
-                    const fs::path spelled = spelledAs(shown.lexically_normal(), hasSeparator(top) ? top : job.input);
-                    m_reporter.fail("cannot create the folder " + shownName(spelled) + ": " + failure);
-                }
+                const std::size_t skipped = skipBelow(job, depth + 1);
+                const fs::path spelled = spelledAs(shown.lexically_normal(), hasSeparator(top) ? top : job.input);
+                m_reporter.fail("cannot create the folder " + shownName(spelled) + ": " + failure + "; " +
+                                std::to_string(skipped) + (skipped == 1 ? " page" : " pages") + " not converted");
                 return false;
             }
             made = std::move(next);
         }
+        m_entries[index] = Entry::Entered;
         return true;
+    }
+
+    // Marks as skipped every job not yet in its folder whose folders begin
+    // with the first `depth` of `failed`'s; how many.
+    std::size_t skipBelow(const Job& failed, std::size_t depth) {
+        std::size_t skipped = 0;
+        for (std::size_t i = 0; i < m_jobs.size(); ++i) {
+            const std::vector<fs::path>& mirror = m_jobs[i].mirror;
+            if (m_entries[i] == Entry::Pending && mirror.size() >= depth &&
+                std::equal(failed.mirror.begin(), failed.mirror.begin() + static_cast<std::ptrdiff_t>(depth),
+                           mirror.begin())) {
+                m_entries[i] = Entry::Skipped;
+                ++skipped;
+            }
+        }
+        return skipped;
     }
 
     // A line of files done and bytes per second, on a terminal only and
@@ -444,8 +472,11 @@ private:
     std::atomic<std::uintmax_t> m_bytes{0};
     std::mutex m_mutex;
     std::condition_variable m_finished;
+    // Whether each job has entered its folders below DIR, or is skipped as
+    // one of them failed; guarded by m_foldersMutex.
+    enum class Entry : char { Pending, Entered, Skipped };
     std::mutex m_foldersMutex;
-    std::set<fs::path> m_failedFolders;
+    std::vector<Entry> m_entries = std::vector<Entry>(m_jobs.size(), Entry::Pending);
 };
 
 }  // namespace

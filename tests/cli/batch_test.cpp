@@ -264,7 +264,7 @@ TEST_F(Batch, LinksInsideDirAreNeverWrittenThrough) {
     fs::remove(path("err.txt"));
     EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << raw << ": " << err;
     EXPECT_EQ(err, "detagger-cli: cannot create the folder " + path("drop/sub") +
-                       ": a symbolic link is there, which texts never go through\n"
+                       ": a symbolic link is there, which texts never go through; 2 pages not converted\n"
                        "detagger-cli: cannot open " + path("drop/one.txt") +
                        " for writing: a symbolic link is there, which texts never go through\n");
     EXPECT_EQ(entries("victim"), (std::vector<std::string>{"B.txt", "one.txt"}));
@@ -425,6 +425,47 @@ TEST_F(Batch, DeepTreeIsWalkedWithFewDescriptors) {
     EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << raw << ": " << err.substr(0, 400);
     EXPECT_EQ(err.substr(0, 400), "");
     EXPECT_EQ(texts("out"), expected);
+}
+
+// With almost no descriptors and many threads, pages fail in many ways at
+// once; every page not converted is still accounted for: named (or its
+// text) in a message of its own, or counted in the message of the folder it was to go
+// into.
+TEST_F(Batch, EveryPageNotConvertedIsNamedOrCounted) {
+    std::vector<std::string> pages;
+    for (const char* folder : {"many/s1", "many/s2", "many/s3", "many/s3/deep"}) {
+        fs::create_directories(m_root / folder);
+        for (int i = 0; i < 6; ++i) {
+            pages.push_back(std::string(folder) + "/p" + std::to_string(i) + ".htm");
+            writeFile(pages.back(), "<b>" + std::to_string(i) + "</b>");
+        }
+    }
+    const std::string command = "ulimit -n 12 && " + std::string(DETAGGER_CLI) + " --threads 64 -r -d " +
+                                path("out") + " " + path("many") + " 2>" + path("err.txt");
+    const int raw = std::system(command.c_str());
+    const std::string err = readFile(path("err.txt"));
+    fs::remove(path("err.txt"));
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) <= 1) << raw << ": " << err;
+    std::size_t converted = 0;
+    std::size_t named = 0;
+    for (const std::string& page : pages) {
+        const fs::path text = m_root / "out" / fs::path(page).lexically_relative("many").replace_extension(".txt");
+        const bool written = fs::exists(text);
+        // By the page, or by its text.
+        const bool reported = err.find(path(page) + " ") != std::string::npos ||
+                              err.find(utf8Name(text) + " ") != std::string::npos;
+        EXPECT_FALSE(written && reported) << page << " was converted and reported";
+        converted += written ? 1 : 0;
+        named += reported ? 1 : 0;
+    }
+    std::size_t counted = 0;
+    for (std::size_t at = err.find(" not converted\n"); at != std::string::npos;
+         at = err.find(" not converted\n", at + 1)) {
+        const std::size_t number = err.rfind("; ", at) + 2;
+        counted += std::stoul(err.substr(number, err.find(' ', number) - number));
+    }
+    EXPECT_EQ(converted + named + counted, pages.size())
+        << converted << " converted, " << named << " named, " << counted << " counted:\n" << err;
 }
 
 // DIR spelled as the current folder, whichever way.
