@@ -262,6 +262,33 @@ TEST_F(Cli, UsageErrorsExitWithTwoAndOneLine) {
     }
 }
 
+// An unknown option that names an existing file was most likely meant as a
+// name: the fault says how to give it, whatever letters it holds.
+TEST_F(Cli, UnknownOptionNamingAFileGivesTheDoubleDashHint) {
+    writeFile("-page.htm", "<b>x</b>");
+    writeFile("--page.htm", "<b>x</b>");
+    const std::string hint = "; put -- before a name that starts with -";
+    const struct {
+        const char* arguments;
+        std::string fault;
+    } cases[] = {
+        {"-page.htm out.txt", "unknown option -p" + hint},
+        {"--page.htm out.txt", "unknown option --page.htm" + hint},
+        {"-r -d out -page.htm", "unknown option -p" + hint},
+        {"-pages.htm out.txt", "unknown option -p"},
+        {"-x -- -page.htm out.txt", "unknown option -x"},
+    };
+    for (const auto& c : cases) {
+        const std::string command =
+            "cd " + m_root.string() + " && " + DETAGGER_CLI + " " + c.arguments + " 2>" + path("err.txt");
+        const int raw = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 2) << c.arguments;
+        EXPECT_EQ(readFile(path("err.txt")),
+                  "detagger-cli: " + c.fault + "\nTry 'detagger-cli --help' for more information.\n")
+            << c.arguments;
+    }
+}
+
 // The spellings users expect reach the conversion: a value after "=", short
 // options bundled with their value, "--" before a name that starts with "-".
 TEST_F(Cli, GnuSpellingsOfTheOptions) {
