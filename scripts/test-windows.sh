@@ -246,6 +246,11 @@ if [ -f "$readme" ]; then
     fail "README.txt's command lines: '$described', the program's: '$usage'"
   ! grep -qE 'apt-get|cmake|build-and-test' "$readme" || fail "README.txt holds the developers' build steps"
   [ "$(wc -c < "$readme")" -lt 4096 ] || fail "README.txt is $(wc -c < "$readme") bytes, no short text"
+  # Faults go somewhere that delivers, and the version is said as each
+  # program shows it: About's credit line says 2.00.
+  ! grep -q '\.example' "$readme" || fail "README.txt names an address that cannot deliver"
+  tr -d '\r' < "$readme" | tr '\n' ' ' | grep -q '"Information" shows 2\.00)' ||
+    fail "README.txt does not say that Information shows 2.00"
 else
   fail "the zip has no README.txt"
 fi
