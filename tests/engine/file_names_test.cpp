@@ -72,6 +72,30 @@ TEST_F(TempFolder, MissingFileNamedInAnotherScriptIsReportedByThatName) {
 }
 
 #ifdef _WIN32
+// A Windows name may hold a lone surrogate: it comes to UTF-8 as the three
+// bytes it would have as a character and goes back as itself, so that two
+// names that differ only there stay two, and each opens again.
+TEST(WindowsNames, LoneSurrogatesGoThereAndBack) {
+    const struct {
+        std::wstring utf16;
+        std::string utf8;
+    } cases[] = {
+        {L"plain", "plain"},
+        {L"caf\u00E9 \u65E5", "caf\xC3\xA9 \xE6\x97\xA5"},
+        {L"\U0001F600", "\xF0\x9F\x98\x80"},
+        {std::wstring(L"bad") + wchar_t(0xD800) + L".htm", "bad\xED\xA0\x80.htm"},
+        {std::wstring(L"bad") + wchar_t(0xDFFF) + L".htm", "bad\xED\xBF\xBF.htm"},
+        {std::wstring(L"x") + wchar_t(0xDC00) + wchar_t(0xD800), "x\xED\xB0\x80\xED\xA0\x80"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(narrow(c.utf16), c.utf8) << c.utf8;
+        EXPECT_EQ(widen(c.utf8), c.utf16) << c.utf8;
+    }
+    EXPECT_NE(quotedName(narrow(cases[3].utf16)), quotedName(narrow(cases[4].utf16)));
+    // What is no UTF-8 at all still gives the replacement character.
+    EXPECT_EQ(widen("bad\xFF.htm"), L"bad\uFFFD.htm");
+}
+
 // The same file through the spellings this system allows: another case,
 // the other separator, a hard link.
 TEST_F(TempFolder, SameFileThroughWindowsSpellings) {
