@@ -72,6 +72,19 @@ protected:
     }
 };
 
+// The lines of `text`, sorted: messages of files converted at once come in
+// any order.
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> found;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = text.find('\n', start);
+        found.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        start = end == std::string::npos ? text.size() : end + 1;
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
 struct BatchCase {
     const char* name;
     const char* arguments;  // relative to the test folder
@@ -263,10 +276,12 @@ TEST_F(Batch, LinksInsideDirAreNeverWrittenThrough) {
     const std::string err = readFile(path("err.txt"));
     fs::remove(path("err.txt"));
     EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << raw << ": " << err;
-    EXPECT_EQ(err, "detagger-cli: cannot create the folder " + path("drop/sub") +
-                       ": a symbolic link is there, which texts never go through; 2 pages not converted\n"
-                       "detagger-cli: cannot open " + path("drop/one.txt") +
-                       " for writing: a symbolic link is there, which texts never go through\n");
+    // The two come from pages converted at once, in either order.
+    EXPECT_EQ(lines(err), (std::vector<std::string>{
+                              "detagger-cli: cannot create the folder " + path("drop/sub") +
+                                  ": a symbolic link is there, which texts never go through; 2 pages not converted",
+                              "detagger-cli: cannot open " + path("drop/one.txt") +
+                                  " for writing: a symbolic link is there, which texts never go through"}));
     EXPECT_EQ(entries("victim"), (std::vector<std::string>{"B.txt", "one.txt"}));
     EXPECT_EQ(readFile(path("victim/B.txt")), "keep");
     EXPECT_EQ(readFile(path("victim/one.txt")), "keep");
