@@ -254,6 +254,7 @@ TEST_F(Batch, TextThatWouldReplaceAnotherInputNamesEachPathOnce) {
 // other pages are converted.
 TEST_F(Batch, LinksInsideDirAreNeverWrittenThrough) {
     const Runner runner = unprivilegedRunner();
+    DETAGGER_SKIP_UNLESS_REACHES(runner, m_root);
     fs::create_directory(m_root / "drop");
     fs::permissions(m_root / "drop", fs::perms::all | fs::perms::sticky_bit);
     fs::create_directory(m_root / "victim");
@@ -300,6 +301,7 @@ class FifosInsideDir : public Batch, public ::testing::WithParamInterface<bool> 
 TEST_P(FifosInsideDir, AreRefusedWithoutWaitingOrWriting) {
     const bool read = GetParam();
     const Runner runner = unprivilegedRunner();
+    DETAGGER_SKIP_UNLESS_REACHES(runner, m_root);
     fs::create_directory(m_root / "drop");
     fs::permissions(m_root / "drop", fs::perms::all | fs::perms::sticky_bit);
     const std::string fifo = path("drop/one.txt");
@@ -615,6 +617,7 @@ TEST_F(Batch, UnreadableFolderIsReportedOthersConverted) {
         GTEST_SKIP() << "needs setpriv to run the program as a user permissions bind";
     }
     const Runner runner = unprivilegedRunner();
+    DETAGGER_SKIP_UNLESS_REACHES(runner, m_root);
     fs::create_directory(m_root / "out");
     if (runner.otherThanTests) {
         ASSERT_EQ(::chown((m_root / "out").c_str(), runner.uid, runner.gid), 0);

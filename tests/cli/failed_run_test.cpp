@@ -301,6 +301,7 @@ TEST_F(FailedRun, InputCutShortDuringTheRunNeverKillsTheProgram) {
 // converts on fewer threads, down to the calling one: same text, exit 0.
 TEST_F(FailedRun, ThreadsThatCannotStartMeanFewerThreads) {
     const Runner runner = userOfItsOwn();
+    DETAGGER_SKIP_UNLESS_REACHES(runner, m_root);
     std::string document;
     while (document.size() < (std::size_t{8} << 20)) {
         document += "<p class=\"x\">Some text &amp; more</p>\n";
