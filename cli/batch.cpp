@@ -141,22 +141,101 @@ private:
             return;
         }
         std::string failure;
-        if (const std::unique_ptr<detagger::Folder> folder = detagger::Folder::open(name(input), failure)) {
-            walk(*folder, input, {});
+        if (std::unique_ptr<detagger::Folder> folder = detagger::Folder::open(name(input), failure)) {
+            walk(std::move(folder), input);
         } else {
             m_reporter.fail("cannot read the folder " + shownName(input) + ": " + failure);
         }
     }
 
-    // Every page below `folder` (shown as `path`), its texts into `mirror`;
-    // each folder visited once however links lead back to it. The output
-    // folder is never read, should it lie inside the tree.
-    void walk(const detagger::Folder& folder, const fs::path& path, const std::vector<fs::path>& mirror) {
-        if (!m_visited.insert(folder.identity()).second || folder.identity() == m_output) {
+    // A folder on the walk's way down: what it still holds to walk, and
+    // its descriptor while it is one of the few kept open.
+    struct Level {
+        std::unique_ptr<detagger::Folder> folder;
+        FileIdentity identity;
+        fs::path path;
+        std::vector<fs::path> mirror;
+        std::vector<std::string> subfolders;
+        std::size_t next = 0;  // the subfolder to walk next; the one before is the level below
+    };
+    // Descriptors kept open below the top folder: a tree of any depth is
+    // walked within a few of them, each deeper folder opened from the one
+    // above, and a folder whose descriptor was let go opened again by its
+    // names from the nearest one kept.
+    static constexpr std::size_t kFoldersKeptOpen = 4;
+
+    // Every page below `top` (shown as `path`), its texts into DIR's top;
+    // each folder visited once however links lead back to it.
+    void walk(std::unique_ptr<detagger::Folder> top, const fs::path& path) {
+        std::vector<Level> levels;
+        enter(levels, std::move(top), path, {});
+        while (!levels.empty()) {
+            Level& level = levels.back();
+            if (level.next == level.subfolders.size()) {
+                levels.pop_back();
+                continue;
+            }
+            const std::string& name = level.subfolders[level.next++];
+            const fs::path subPath = joined(level.path, detagger::filePath(name));
+            std::string failure;
+            const detagger::Folder* folder = reopened(levels, levels.size() - 1, failure);
+            if (folder == nullptr) {
+                m_reporter.fail("cannot read the folder " + shownName(level.path) + ": " + failure);
+                level.next = level.subfolders.size();
+                continue;
+            }
+            std::unique_ptr<detagger::Folder> sub = folder->openIn(name, failure);
+            if (!sub) {
+                m_reporter.fail("cannot read the folder " + shownName(subPath) + ": " + failure);
+                continue;
+            }
+            std::vector<fs::path> subMirror = level.mirror;
+            subMirror.push_back(detagger::filePath(name));
+            enter(levels, std::move(sub), subPath, std::move(subMirror));
+            if (levels.size() > kFoldersKeptOpen + 1) {
+                levels[levels.size() - 1 - kFoldersKeptOpen].folder.reset();
+            }
+        }
+    }
+
+    // The folder of `levels[index]`, opened again from the nearest level
+    // above it that is still open (the top always is), name by name, each
+    // checked to be the folder the walk found there.
+    const detagger::Folder* reopened(std::vector<Level>& levels, std::size_t index, std::string& failure) {
+        if (levels[index].folder) {
+            return levels[index].folder.get();
+        }
+        std::size_t open = index;
+        while (!levels[open].folder) {
+            --open;
+        }
+        std::unique_ptr<detagger::Folder> current;
+        for (std::size_t i = open + 1; i <= index; ++i) {
+            const Level& above = levels[i - 1];
+            const detagger::Folder& from = current ? *current : *above.folder;
+            std::unique_ptr<detagger::Folder> next = from.openIn(above.subfolders[above.next - 1], failure);
+            if (!next) {
+                return nullptr;
+            }
+            if (next->identity() != levels[i].identity) {
+                failure = "it was replaced after its folder was read";
+                return nullptr;
+            }
+            current = std::move(next);
+        }
+        levels[index].folder = std::move(current);
+        return levels[index].folder.get();
+    }
+
+    // Lists `folder`: its pages become jobs, its subfolders the level's
+    // work. The output folder is never read, should it lie inside the tree.
+    void enter(std::vector<Level>& levels, std::unique_ptr<detagger::Folder> folder, const fs::path& path,
+               std::vector<fs::path> mirror) {
+        if (!m_visited.insert(folder->identity()).second || folder->identity() == m_output) {
             return;
         }
         std::string failure;
-        std::vector<detagger::FolderEntry> entries = folder.entries(failure);
+        std::vector<detagger::FolderEntry> entries = folder->entries(failure);
         if (!failure.empty()) {
             m_reporter.fail("cannot read the folder " + shownName(path) + ": " + failure);
         }
@@ -164,33 +243,27 @@ private:
         // every run.
         std::sort(entries.begin(), entries.end(),
                   [](const detagger::FolderEntry& a, const detagger::FolderEntry& b) { return a.name < b.name; });
-        std::vector<const detagger::FolderEntry*> folders;
+        Level level{nullptr, folder->identity(), path, std::move(mirror), {}, 0};
         for (const detagger::FolderEntry& entry : entries) {
             const fs::path entryPath = joined(path, detagger::filePath(entry.name));
             if (entry.failure.empty() && entry.kind == detagger::FileKind::Folder) {
-                folders.push_back(&entry);
+                level.subfolders.push_back(entry.name);
             } else if (!isPage(entryPath)) {
                 continue;
             } else if (!entry.failure.empty()) {
                 m_reporter.fail(detagger::ChannelError(name(entryPath), detagger::FileOperation::OpenForReading,
                                                        entry.failure));
             } else if (entry.kind == detagger::FileKind::Regular) {
-                addFile(entryPath, entry.identity, mirror);
+                addFile(entryPath, entry.identity, level.mirror);
             } else {
                 // Opening a FIFO would wait for a writer, a device could
                 // read forever: only regular files are pages.
                 m_reporter.fail(shownName(entryPath) + ": is " + entry.what + ", not a file; skipped");
             }
         }
-        for (const detagger::FolderEntry* entry : folders) {
-            const fs::path subPath = joined(path, detagger::filePath(entry->name));
-            if (const std::unique_ptr<detagger::Folder> sub = folder.openIn(entry->name, failure)) {
-                std::vector<fs::path> subMirror = mirror;
-                subMirror.push_back(detagger::filePath(entry->name));
-                walk(*sub, subPath, subMirror);
-            } else {
-                m_reporter.fail("cannot read the folder " + shownName(subPath) + ": " + failure);
-            }
+        if (!level.subfolders.empty()) {
+            level.folder = std::move(folder);
+            levels.push_back(std::move(level));
         }
     }
 
@@ -217,7 +290,9 @@ private:
 
 // Two inputs for one output, or an output that is an input: each named with
 // the other, before anything is written. Outputs are one when the file
-// system takes their names for one, or when they are one existing file.
+// system takes their names for one, or when they are one existing file of
+// one name (a file system that ignores case, say); hard links are names of
+// their own, each replaced by its own rename.
 bool checkPlan(const std::vector<Job>& jobs, Reporter& reporter) {
     bool sound = true;
     std::map<std::string, const Job*> byName;
@@ -229,9 +304,10 @@ bool checkPlan(const std::vector<Job>& jobs, Reporter& reporter) {
         }
     }
     for (const Job& job : jobs) {
-        const std::optional<FileIdentity> existing = identityOf(job.output);
+        const std::optional<detagger::IdentifiedFile> file = detagger::identifyPath(name(job.output));
+        const std::optional<FileIdentity> existing = file ? std::optional(file->identity) : std::nullopt;
         const Job* other = byName.emplace(detagger::nameKey(name(job.output)), &job).first->second;
-        if (existing && other == &job) {
+        if (existing && file->names == 1 && other == &job) {
             other = byFile.emplace(*existing, &job).first->second;
         }
         if (other != &job) {
@@ -283,7 +359,7 @@ public:
 private:
     void work() {
         for (std::size_t i = m_next++; i < m_jobs.size(); i = m_next++) {
-            convert(m_jobs[i]);
+            convert(i);
             m_bytes += m_jobs[i].size;
             if (++m_done == m_jobs.size()) {
                 const std::lock_guard lock(m_mutex);
@@ -292,10 +368,11 @@ private:
         }
     }
 
-    void convert(const Job& job) {
+    void convert(std::size_t index) {
+        const Job& job = m_jobs[index];
         try {
             std::unique_ptr<detagger::OutputFolder> made;
-            if (!enterMirror(job, made)) {
+            if (!enterMirror(index, made)) {
                 return;
             }
             const detagger::OutputFolder& folder = made ? *made : m_folder;
@@ -316,25 +393,52 @@ private:
 
     // Makes or enters the job's folders below DIR, a folder at a time from
     // DIR's own descriptor; a link among them is never followed. A folder
-    // that fails is reported once, however many texts it was to hold.
-    bool enterMirror(const Job& job, std::unique_ptr<detagger::OutputFolder>& made) {
+    // that fails is reported once, with how many pages below it are then
+    // not converted: none of them tries it again. One job at a time makes
+    // its way down, so that the count is exact.
+    bool enterMirror(std::size_t index, std::unique_ptr<detagger::OutputFolder>& made) {
+        const Job& job = m_jobs[index];
+        if (job.mirror.empty()) {
+            return true;
+        }
+        const std::lock_guard lock(m_foldersMutex);
+        if (m_entries[index] == Entry::Skipped) {
+            return false;
+        }
         const fs::path top = detagger::filePath(m_options.folder);
         fs::path shown = top;
-        for (const fs::path& component : job.mirror) {
+        for (std::size_t depth = 0; depth < job.mirror.size(); ++depth) {
+            const fs::path& component = job.mirror[depth];
             shown = joined(shown, component);
             std::string failure;
             std::unique_ptr<detagger::OutputFolder> next = (made ? *made : m_folder).makeIn(name(component), failure);
             if (!next) {
-                const std::lock_guard lock(m_foldersMutex);
-                if (m_failedFolders.insert(shown).second) {
-                    const fs::path spelled = spelledAs(shown.lexically_normal(), hasSeparator(top) ? top : job.input);
-                    m_reporter.fail("cannot create the folder " + shownName(spelled) + ": " + failure);
-                }
+                const std::size_t skipped = skipBelow(job, depth + 1);
+                const fs::path spelled = spelledAs(shown.lexically_normal(), hasSeparator(top) ? top : job.input);
+                m_reporter.fail("cannot create the folder " + shownName(spelled) + ": " + failure + "; " +
+                                std::to_string(skipped) + (skipped == 1 ? " page" : " pages") + " not converted");
                 return false;
             }
             made = std::move(next);
         }
+        m_entries[index] = Entry::Entered;
         return true;
+    }
+
+    // Marks as skipped every job not yet in its folder whose folders begin
+    // with the first `depth` of `failed`'s; how many.
+    std::size_t skipBelow(const Job& failed, std::size_t depth) {
+        std::size_t skipped = 0;
+        for (std::size_t i = 0; i < m_jobs.size(); ++i) {
+            const std::vector<fs::path>& mirror = m_jobs[i].mirror;
+            if (m_entries[i] == Entry::Pending && mirror.size() >= depth &&
+                std::equal(failed.mirror.begin(), failed.mirror.begin() + static_cast<std::ptrdiff_t>(depth),
+                           mirror.begin())) {
+                m_entries[i] = Entry::Skipped;
+                ++skipped;
+            }
+        }
+        return skipped;
     }
 
     // A line of files done and bytes per second, on a terminal only and
@@ -368,8 +472,11 @@ private:
     std::atomic<std::uintmax_t> m_bytes{0};
     std::mutex m_mutex;
     std::condition_variable m_finished;
+    // Whether each job has entered its folders below DIR, or is skipped as
+    // one of them failed; guarded by m_foldersMutex.
+    enum class Entry : char { Pending, Entered, Skipped };
     std::mutex m_foldersMutex;
-    std::set<fs::path> m_failedFolders;
+    std::vector<Entry> m_entries = std::vector<Entry>(m_jobs.size(), Entry::Pending);
 };
 
 }  // namespace

@@ -91,8 +91,14 @@ int show(const std::string& text, cli::Reporter& reporter) {
 
 // The kernel DETAGGER_KERNEL names, or the best; a name that cannot run
 // is said once, and the run goes on with the best.
+// The value goes into the note as shown: quoted and cut short, as no
+// kernel's name is long or holds anything quoting changes, so that a value
+// holding a line feed or an escape, or thousands of bytes, stays one short
+// line.
 detagger::Kernel chosenKernel(cli::Reporter& reporter) {
-    const detagger::KernelChoice choice = detagger::chooseKernel(std::getenv(detagger::kKernelVariable));
+    const char* value = std::getenv(detagger::kKernelVariable);
+    const std::string shown = value != nullptr ? detagger::shortQuotedValue(value) : std::string();
+    const detagger::KernelChoice choice = detagger::chooseKernel(value != nullptr ? shown.c_str() : nullptr);
     if (!choice.message.empty()) {
         reporter.note(choice.message);
     }

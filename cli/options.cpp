@@ -12,6 +12,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "io/file_identity.h"
 #include "run_plan.h"
 
 namespace cli {
@@ -61,11 +62,28 @@ CommandLine usageError(std::string fault) {
 // the version for the same fault, so the fault is told from the option
 // itself: one that needs a value lacked it, one that takes none was given
 // one, anything else is unknown.
-std::string faultAt(char* const* argv) {
+constexpr const char* kNameHint = "; put -- before a name that starts with -";
+
+// Whether a word of the command line that the parse took for options (one
+// before any "--") names an existing file and holds what was not
+// understood: then it was most likely meant as a name.
+bool namesAFile(const std::vector<std::string>& words, std::string_view unknown) {
+    for (std::size_t i = 1; i < words.size() && words[i] != "--"; ++i) {
+        const std::string& word = words[i];
+        if (word.size() > 1 && word[0] == '-' && word.find(unknown, unknown[0] == '-' ? 0 : 1) != std::string::npos &&
+            detagger::identifyPath(word)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string faultAt(char* const* argv, const std::vector<std::string>& words) {
     if (optopt == 0) {
         // An unknown long option, which getopt_long has stepped past.
         std::string_view spelled = argv[optind - 1];
-        return "unknown option " + std::string(spelled.substr(0, spelled.find('=')));
+        const std::string option(spelled.substr(0, spelled.find('=')));
+        return "unknown option " + option + (namesAFile(words, option) ? kNameHint : "");
     }
     if (optopt == kFolder) {
         return "-d needs a folder";
@@ -80,10 +98,11 @@ std::string faultAt(char* const* argv) {
     }
     const auto letter = static_cast<unsigned char>(optopt);
     if (optopt > 0 && optopt < 0x80 && std::isgraph(letter)) {
-        return std::string("unknown option -") + static_cast<char>(letter);
+        const std::string option(1, static_cast<char>(letter));
+        return "unknown option -" + option + (namesAFile(words, option) ? kNameHint : "");
     }
     // A letter outside ASCII: most likely a file name that starts with "-".
-    return "unknown option; put -- before a name that starts with -";
+    return std::string("unknown option") + kNameHint;
 }
 
 }  // namespace
@@ -139,7 +158,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
             line.action = Action::ShowVersion;
             return line;
         default:
-            return usageError(faultAt(argv.data()));
+            return usageError(faultAt(argv.data(), arguments));
         }
     }
     std::vector<std::string> operands(argv.begin() + std::min(optind, argc), argv.begin() + argc);

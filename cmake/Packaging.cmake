@@ -33,6 +33,6 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The window cannot start without a platform plugin, which Qt only recommends.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The Detagger developers <maintainers@detagger.example>")
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://detagger.example/")
+# No Homepage field: the project has no page that delivers.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

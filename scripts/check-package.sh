@@ -46,6 +46,12 @@ dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6' || { echo "no Qt dependenc
 
 desktop-file-validate "$source_dir/resources/org.detagger.Detagger.desktop"
 appstreamcli validate --no-net "$source_dir/resources/org.detagger.Detagger.metainfo.xml" >/dev/null
+# No address that never delivers (the reserved .example names) in what the
+# software centres show or the package says of itself.
+if grep -n '\.example' "$source_dir/resources/org.detagger.Detagger.metainfo.xml" >&2 || [ -n "$(dpkg-deb -f "$deb" Homepage)" ]; then
+  echo "the metainfo or the package names an address that cannot deliver" >&2
+  exit 1
+fi
 # lintian leaves a temporary file of its own behind; give it a folder that goes.
 lintian_tmp=$(mktemp -d)
 lintian_report=$(TMPDIR=$lintian_tmp lintian --tag-display-limit 0 "$deb" 2>/dev/null || true)

@@ -161,6 +161,30 @@ printf 'B' > "$work/caseB/page.htm"
 expect_refusal "would both write $work/cased/page.txt" wine "$cli" -d "$work/cased" "$work/caseA/Page.htm" "$work/caseB/page.htm"
 [ -z "$(ls -A "$work/cased" 2>/dev/null)" ] || fail "a text was written although two would have one name"
 
+# Names no Windows folder holds: a line feed, which no Windows name may
+# hold (the system refuses to open it: its own reason, not "a device"), and
+# bytes that are no UTF-8, which the emulator lists alike as U+FFFD: each
+# of the two is reported as a name the system cannot tell apart from the
+# other, and neither is taken for the other nor stops the batch.
+mkdir -p "$work/odd"
+printf 'x' > "$work/odd/bad"$'\xff'".htm"
+printf 'y' > "$work/odd/bad"$'\xfe'".htm"
+printf 'z' > "$work/odd/two"$'\n'"lines.htm"
+printf '<b>ok</b>' > "$work/odd/ok.htm"
+set +e
+wine "$cli" -r -d "$work/oddout" "$work/odd" 2> "$work/err.txt"
+status=$?
+set -e
+odd=$(tr -d '\r' < "$work/err.txt")
+alike=$(grep -c "bad.*\.htm for reading: the folder lists more than one file by this name, which the system cannot tell apart$" <<< "$odd" || true)
+if [ "$status" -eq 1 ] && [ "$alike" -eq 2 ] && grep -q "'\$'\\\\n''lines.htm' for reading: " <<< "$odd" &&
+   [ "$(wc -l <<< "$odd")" -eq 3 ] && ! grep -q "is a device\|would both write" <<< "$odd" &&
+   [ "$(ls "$work/oddout")" = ok.txt ]; then
+  echo "names no Windows folder holds: each reported with its own reason, the other page converted"
+else
+  fail "names no Windows folder holds: exit $status, texts: $(ls "$work/oddout" 2>/dev/null | tr '\n' ' '), messages: $odd"
+fi
+
 # The devices NUL and CON are written directly, as /dev/null is on Linux
 # (CON needs a console: script gives the program a terminal).
 printf '<b>x</b>' > "$work/device.htm"
@@ -257,6 +281,11 @@ if [ -f "$readme" ]; then
     fail "README.txt's command lines: '$described', the program's: '$usage'"
   ! grep -qE 'apt-get|cmake|build-and-test' "$readme" || fail "README.txt holds the developers' build steps"
   [ "$(wc -c < "$readme")" -lt 4096 ] || fail "README.txt is $(wc -c < "$readme") bytes, no short text"
+  # Faults go somewhere that delivers, and the version is said as each
+  # program shows it: About's credit line says 2.00.
+  ! grep -q '\.example' "$readme" || fail "README.txt names an address that cannot deliver"
+  tr -d '\r' < "$readme" | tr '\n' ' ' | grep -q '"Information" shows 2\.00)' ||
+    fail "README.txt does not say that Information shows 2.00"
 else
   fail "the zip has no README.txt"
 fi

@@ -40,14 +40,6 @@ void writeAll(int fd, const char* data, std::size_t size, const std::string& pat
 // Waits until the bytes written are on the device. A descriptor that cannot
 // be synchronised (a pipe, a terminal, /dev/null) has nothing to wait for.
 void sync(int fd, const std::string& path);
-// Asks the file system to set aside `size` bytes from `offset` for a
-// regular file being written, without changing its size or content: writes
-// into space already given then spend no time finding it. False where the
-// system or the file system does not (the caller writes as it would have).
-bool reserve(int fd, unsigned long long offset, unsigned long long size) noexcept;
-// Gives back what was reserved past the end of the file; quietly, as
-// nothing depends on it.
-void releaseReserved(int fd) noexcept;
 // Closes and reports the result: a close can be the first place a full
 // disk or a network file says that written data never arrived.
 void close(int fd, const std::string& path);

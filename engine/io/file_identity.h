@@ -24,6 +24,9 @@ enum class FileKind { Regular, Folder, Other };
 struct IdentifiedFile {
     FileIdentity identity;
     FileKind kind = FileKind::Other;
+    // How many names the file has in its folders: more than one for hard
+    // links, each of which a rename replaces on its own.
+    std::uint64_t names = 1;
 };
 
 // The file that `path` names, through any links; none when there is none

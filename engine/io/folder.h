@@ -71,5 +71,8 @@ private:
 
 // Why no folder is made or entered, and no text written, where a link is.
 inline constexpr const char* kLinkInOutputFolder = "a symbolic link is there, which texts never go through";
+// Why no text is written where a FIFO, a device or a socket is: follows
+// what is there ("a FIFO").
+inline constexpr const char* kNoFileInOutputFolder = " is there, not a file, which texts never go into";
 
 }  // namespace detagger

@@ -137,20 +137,15 @@ public:
         return -EEXIST;
     }
 
-    void write(const char* data, std::size_t size) override {
-        if (m_written + size > m_reserved && m_reserving) {
-            reserveAhead(m_written + size);
-        }
-        descriptor::writeAll(m_fd, data, size, m_name);
-        m_written += size;
-    }
+    // Written as it comes, with no space reserved ahead: a reservation
+    // that the file system refuses half-way (a full ext4 disk) keeps the
+    // blocks it had granted, and a killed run's file would hold them too;
+    // measured, it saved nothing on ext4 and slowed tmpfs by up to 1.4x.
+    void write(const char* data, std::size_t size) override { descriptor::writeAll(m_fd, data, size, m_name); }
 
     void close() override {
         if (m_fd < 0) {
             return;
-        }
-        if (m_reserved > m_written) {
-            descriptor::releaseReserved(m_fd);
         }
         try {
             if (m_durability == Durability::Synced) {
@@ -177,32 +172,6 @@ public:
     const std::string& name() const override { return m_name; }
 
 private:
-    // The file is new, so all of it is written here: once a text has
-    // passed 1 MiB (a smaller one gains nothing), space is reserved ahead of
-    // the writes, 64 MiB first and then as much again as there is, so that
-    // a text of any size takes a handful of calls and leaves at most its own
-    // size unused until close gives that back. A reservation the file
-    // system refuses (it is full, or has no such call) ends the reserving,
-    // and the text is written as it would have been.
-    void reserveAhead(unsigned long long needed) noexcept {
-        constexpr unsigned long long kSmallText = 1ull << 20;
-        constexpr unsigned long long kFirstReservation = 64ull << 20;
-        if (needed <= kSmallText) {
-            return;
-        }
-        if (m_reserved == 0) {
-            m_reserved = m_written;
-        }
-        while (m_reserved < needed) {
-            const unsigned long long step = m_reserved < kFirstReservation ? kFirstReservation : m_reserved;
-            if (!descriptor::reserve(m_fd, m_reserved, step)) {
-                m_reserving = false;
-                return;
-            }
-            m_reserved += step;
-        }
-    }
-
     // The descriptor, unless the interrupt cleanup has closed it already.
     int takeDescriptor() noexcept {
         int fd = m_fd;
@@ -231,9 +200,6 @@ private:
     int m_fd = -1;
     std::string m_temporary;
     std::size_t m_slot = g_unfinished.size();
-    unsigned long long m_written = 0;
-    unsigned long long m_reserved = 0;
-    bool m_reserving = true;
 };
 
 }  // namespace

@@ -132,6 +132,61 @@ const BatchCase kBatchCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, BatchCases, ::testing::ValuesIn(kBatchCases),
                          [](const ::testing::TestParamInfo<BatchCase>& row) { return std::string(row.param.name); });
 
+// --threads N has N files in flight at once: N FIFO inputs, each fed only
+// once all N have been opened by the batch, complete only if the batch
+// opens them together. However slow the machine, one file at a time never
+// gets past the first.
+TEST_F(Batch, ThreadsAreFilesInFlightAtOnce) {
+    constexpr std::size_t kFiles = 4;
+    std::vector<std::string> fifos;
+    for (std::size_t i = 0; i < kFiles; ++i) {
+        fifos.push_back(path("f" + std::to_string(i) + ".htm"));
+        ASSERT_EQ(::mkfifo(fifos.back().c_str(), 0600), 0);
+    }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::vector<char*> argv{const_cast<char*>(DETAGGER_CLI), const_cast<char*>("--threads"),
+                                const_cast<char*>("4"), const_cast<char*>("-d"), nullptr};
+        const std::string out = path("out");
+        argv.back() = const_cast<char*>(out.c_str());
+        for (std::string& fifo : fifos) {
+            argv.push_back(fifo.data());
+        }
+        argv.push_back(nullptr);
+        ::execv(DETAGGER_CLI, argv.data());
+        std::_Exit(127);
+    }
+    // A writer opens without waiting only where a reader is there.
+    std::vector<int> writers(kFiles, -1);
+    std::size_t open = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (open < kFiles && std::chrono::steady_clock::now() < deadline) {
+        for (std::size_t i = 0; i < kFiles; ++i) {
+            if (writers[i] < 0 && (writers[i] = ::open(fifos[i].c_str(), O_WRONLY | O_NONBLOCK)) >= 0) {
+                ++open;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (open < kFiles) {
+        ::kill(child, SIGTERM);
+    }
+    for (std::size_t i = 0; i < kFiles; ++i) {
+        if (writers[i] >= 0) {
+            const std::string page = "<b>" + std::to_string(i) + "</b>";
+            EXPECT_EQ(::write(writers[i], page.data(), page.size()), static_cast<ssize_t>(page.size()));
+            ::close(writers[i]);
+        }
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_EQ(open, kFiles) << "within 20 s the batch had only " << open << " of its " << kFiles
+                            << " inputs open at once under --threads " << kFiles;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(texts("out"), (std::vector<std::string>{"f0.txt=0", "f1.txt=1", "f2.txt=2", "f3.txt=3"}));
+}
+
 TEST_F(Batch, ExistingTextsAreReplacedAndManyFilesRunAtOnce) {
     fs::create_directory(m_root / "out");
     writeFile("out/one.txt", "earlier");
@@ -166,6 +221,18 @@ TEST_F(Batch, LinkedSubfoldersAreMirroredUnderTheirNames) {
     EXPECT_EQ(entries("faraway"), std::vector<std::string>{"far.htm"});
 }
 
+// Existing texts that are hard links of each other are two names, each
+// replaced on its own: the batch converts both.
+TEST_F(Batch, HardLinkedTextsAreReplacedEachOnItsOwn) {
+    fs::create_directories(m_root / "out");
+    writeFile("out/a.txt", "earlier");
+    fs::create_hard_link(m_root / "out/a.txt", m_root / "out/one.txt");
+    const CliRun r = run("-d " + path("out") + " " + path("site/a.htm") + " " + path("one.htm"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(texts("out"), (std::vector<std::string>{"a.txt=a", "one.txt=one"}));
+}
+
 // A text that would replace another input names each path once.
 TEST_F(Batch, TextThatWouldReplaceAnotherInputNamesEachPathOnce) {
     writeFile("page.htm", "<b>page</b>");
@@ -187,6 +254,7 @@ TEST_F(Batch, TextThatWouldReplaceAnotherInputNamesEachPathOnce) {
 // other pages are converted.
 TEST_F(Batch, LinksInsideDirAreNeverWrittenThrough) {
     const Runner runner = unprivilegedRunner();
+    DETAGGER_SKIP_UNLESS_REACHES(runner, m_root);
     fs::create_directory(m_root / "drop");
     fs::permissions(m_root / "drop", fs::perms::all | fs::perms::sticky_bit);
     fs::create_directory(m_root / "victim");
@@ -210,7 +278,7 @@ TEST_F(Batch, LinksInsideDirAreNeverWrittenThrough) {
     fs::remove(path("err.txt"));
     EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << raw << ": " << err;
     EXPECT_EQ(messageSet(err), messageSet("detagger-cli: cannot create the folder " + path("drop/sub") +
-                                          ": a symbolic link is there, which texts never go through\n"
+                                          ": a symbolic link is there, which texts never go through; 2 pages not converted\n"
                                           "detagger-cli: cannot open " + path("drop/one.txt") +
                                           " for writing: a symbolic link is there, which texts never go through\n"));
     EXPECT_EQ(entries("victim"), (std::vector<std::string>{"B.txt", "one.txt"}));
@@ -221,6 +289,49 @@ TEST_F(Batch, LinksInsideDirAreNeverWrittenThrough) {
     fs::remove(m_root / "drop/one.txt");
     EXPECT_EQ(texts("drop"), std::vector<std::string>{"a.txt=a"});
 }
+
+// A FIFO at a text's name in a shared, sticky DIR, planted by another user
+// where the tests run as the superuser, is refused as a link there is: the
+// batch neither waits on it (no reader) nor gives the text to whoever
+// reads it; the other pages are converted.
+class FifosInsideDir : public Batch, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FifosInsideDir, AreRefusedWithoutWaitingOrWriting) {
+    const bool read = GetParam();
+    const Runner runner = unprivilegedRunner();
+    DETAGGER_SKIP_UNLESS_REACHES(runner, m_root);
+    fs::create_directory(m_root / "drop");
+    fs::permissions(m_root / "drop", fs::perms::all | fs::perms::sticky_bit);
+    const std::string fifo = path("drop/one.txt");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(fifo.c_str(), 0666), 0);
+    if (runner.otherThanTests) {
+        ASSERT_EQ(::chown(fifo.c_str(), 12345, 12345), 0);
+    }
+    const int reader = read ? ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+    ASSERT_TRUE(!read || reader >= 0);
+    const std::string command = runner.prefix + "timeout 20 " + DETAGGER_CLI + " -d " + path("drop") + " " +
+                                path("one.htm") + " " + path("site/a.htm") + " 2>" + path("err.txt");
+    const int raw = std::system(command.c_str());
+    char received[64];
+    const ssize_t got = read ? ::read(reader, received, sizeof received) : 0;
+    if (reader >= 0) {
+        ::close(reader);
+    }
+    const std::string err = readFile(path("err.txt"));
+    fs::remove(path("err.txt"));
+    ASSERT_FALSE(WIFEXITED(raw) && WEXITSTATUS(raw) == 124) << "the batch waited 20 s on the FIFO";
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << raw << ": " << err;
+    EXPECT_EQ(err, "detagger-cli: cannot open " + fifo + " for writing: a FIFO is there, not a file, which texts never go into\n");
+    EXPECT_LE(got, 0) << "the FIFO's reader received text";
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    fs::remove(fifo);
+    EXPECT_EQ(texts("drop"), std::vector<std::string>{"a.txt=a"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FifosInsideDir, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& row) {
+    return std::string(row.param ? "WithAReader" : "WithNoReader");
+});
 
 // A page that changes between the plan and its turn is opened without
 // following its path anywhere new and without waiting: a page replaced by
@@ -276,6 +387,100 @@ TEST_F(Batch, OnlyRegularFilesArePages) {
     EXPECT_EQ(messageSet(err), messageSet("detagger-cli: " + path("site/zero.html") + ": is a device, not a file; skipped\n"
                                           "detagger-cli: " + path("site/sub/b.htm") + ": is a FIFO, not a file; skipped\n"));
     EXPECT_EQ(texts("out"), (std::vector<std::string>{"a.txt=a", "sub/B.txt=b&", "sub/deeper/c.page.txt=c"}));
+}
+
+// Every name the batch shows that holds something a terminal acts on (a
+// C1 control, a raw 9B byte, a right-to-left override, a line feed) is
+// quoted as a shell reads it back, each message on one line.
+TEST_F(Batch, NamesATerminalWouldActOnAreQuoted) {
+    for (const char* name : {"site/csi\xC2\x9B" "2J.htm", "site/raw\x9B.htm", "site/a\xE2\x80\xAEmth.htm"}) {
+        ASSERT_EQ(::mkfifo(path(name).c_str(), 0644), 0) << name;
+    }
+    const CliRun r = run("-r -d " + path("out") + " " + path("site") + " '" + path("two\nlines.htm") + "'");
+    EXPECT_EQ(r.status, 1);
+    const std::string folder = "'" + m_root.string();
+    EXPECT_EQ(r.err, "detagger-cli: " + folder + "/site/a'$'\\342\\200\\256''mth.htm': is a FIFO, not a file; skipped\n" +
+                         "detagger-cli: " + folder + "/site/csi'$'\\302\\233''2J.htm': is a FIFO, not a file; skipped\n" +
+                         "detagger-cli: " + folder + "/site/raw'$'\\233''.htm': is a FIFO, not a file; skipped\n" +
+                         "detagger-cli: cannot open " + folder + "/two'$'\\n''lines.htm' for reading: No such file or directory\n");
+    EXPECT_EQ(texts("out"), (std::vector<std::string>{"a.txt=a", "sub/B.txt=b&", "sub/deeper/c.page.txt=c"}));
+}
+
+// A tree far deeper than the descriptors the program may hold is walked
+// whole: the walk keeps a few folders open, not one per level, and comes
+// back up to a subfolder beside the deepest path.
+TEST_F(Batch, DeepTreeIsWalkedWithFewDescriptors) {
+    constexpr int kDepth = 300;
+    fs::path folder = m_root / "tree";
+    std::vector<std::string> expected;
+    fs::path mirrored;
+    for (int i = 0; i < kDepth; ++i) {
+        std::string level = std::to_string(i);
+        level.insert(0, 1, 'd');
+        folder /= level;
+        mirrored /= level;
+        fs::create_directory(folder.parent_path());
+        fs::create_directory(folder);
+        if (i % 100 == 0 || i == kDepth - 1) {
+            const std::string page = std::to_string(i);
+            writeFile(fs::relative(folder / ("p" + page + ".htm"), m_root).string(), "<b>" + page + "</b>");
+            expected.push_back((mirrored / ("p" + page + ".txt")).string() + "=" + page);
+        }
+    }
+    // Walked after d1, the deepest path: from a folder the walk let go.
+    fs::create_directory(m_root / "tree/d0/side");
+    writeFile("tree/d0/side/s.htm", "side");
+    expected.push_back("d0/side/s.txt=side");
+    std::sort(expected.begin(), expected.end());
+    const std::string command = "ulimit -n 32 && " + std::string(DETAGGER_CLI) + " -r -d " + path("out") + " " +
+                                path("tree") + " 2>" + path("err.txt");
+    const int raw = std::system(command.c_str());
+    const std::string err = readFile(path("err.txt"));
+    fs::remove(path("err.txt"));
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << raw << ": " << err.substr(0, 400);
+    EXPECT_EQ(err.substr(0, 400), "");
+    EXPECT_EQ(texts("out"), expected);
+}
+
+// With almost no descriptors and many threads, pages fail in many ways at
+// once; every page not converted is still accounted for: named (or its
+// text) in a message of its own, or counted in the message of the folder it was to go
+// into.
+TEST_F(Batch, EveryPageNotConvertedIsNamedOrCounted) {
+    std::vector<std::string> pages;
+    for (const char* folder : {"many/s1", "many/s2", "many/s3", "many/s3/deep"}) {
+        fs::create_directories(m_root / folder);
+        for (int i = 0; i < 6; ++i) {
+            pages.push_back(std::string(folder) + "/p" + std::to_string(i) + ".htm");
+            writeFile(pages.back(), "<b>" + std::to_string(i) + "</b>");
+        }
+    }
+    const std::string command = "ulimit -n 12 && " + std::string(DETAGGER_CLI) + " --threads 64 -r -d " +
+                                path("out") + " " + path("many") + " 2>" + path("err.txt");
+    const int raw = std::system(command.c_str());
+    const std::string err = readFile(path("err.txt"));
+    fs::remove(path("err.txt"));
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) <= 1) << raw << ": " << err;
+    std::size_t converted = 0;
+    std::size_t named = 0;
+    for (const std::string& page : pages) {
+        const fs::path text = m_root / "out" / fs::path(page).lexically_relative("many").replace_extension(".txt");
+        const bool written = fs::exists(text);
+        // By the page, or by its text.
+        const bool reported = err.find(path(page) + " ") != std::string::npos ||
+                              err.find(utf8Name(text) + " ") != std::string::npos;
+        EXPECT_FALSE(written && reported) << page << " was converted and reported";
+        converted += written ? 1 : 0;
+        named += reported ? 1 : 0;
+    }
+    std::size_t counted = 0;
+    for (std::size_t at = err.find(" not converted\n"); at != std::string::npos;
+         at = err.find(" not converted\n", at + 1)) {
+        const std::size_t number = err.rfind("; ", at) + 2;
+        counted += std::stoul(err.substr(number, err.find(' ', number) - number));
+    }
+    EXPECT_EQ(converted + named + counted, pages.size())
+        << converted << " converted, " << named << " named, " << counted << " counted:\n" << err;
 }
 
 // DIR spelled as the current folder, whichever way.
@@ -415,6 +620,7 @@ TEST_F(Batch, UnreadableFolderIsReportedOthersConverted) {
         GTEST_SKIP() << "needs setpriv to run the program as a user permissions bind";
     }
     const Runner runner = unprivilegedRunner();
+    DETAGGER_SKIP_UNLESS_REACHES(runner, m_root);
     fs::create_directory(m_root / "out");
     if (runner.otherThanTests) {
         ASSERT_EQ(::chown((m_root / "out").c_str(), runner.uid, runner.gid), 0);

@@ -59,6 +59,22 @@ TEST_F(ForcedKernel, EveryNameConvertsAndAnyOtherIsReportedOnce) {
     EXPECT_EQ(readFile(out), readFile(fixture("worked-example.txt")));
     EXPECT_EQ(r.err, "detagger-cli: DETAGGER_KERNEL=fastest: no such kernel (portable, sse2, avx2, bmi2, avx512); running " +
                          best + "\n");
+    // A value holding a line feed or an escape, or a long one, is quoted
+    // and cut short: the note stays one line of its own.
+    const struct {
+        std::string value;
+        std::string shown;
+    } odd[] = {
+        {"avx2\ndetagger-cli: forged", "'avx2'$'\\n''detagger-cli: forged'"},
+        {"\x1B[2J\xC2\x9B" "31m", "$'\\033''[2J'$'\\302\\233''31m'"},
+        {std::string(100000, 'k'), std::string(40, 'k') + "... (100000 bytes)"},
+    };
+    for (const auto& c : odd) {
+        ::setenv("DETAGGER_KERNEL", c.value.c_str(), 1);
+        EXPECT_EQ(run(in + " " + out).err, "detagger-cli: DETAGGER_KERNEL=" + c.shown +
+                                               ": no such kernel (portable, sse2, avx2, bmi2, avx512); running " +
+                                               best + "\n");
+    }
     // Help and the version convert nothing, and say nothing of kernels.
     EXPECT_EQ(run("--version").err, "");
 }
@@ -243,6 +259,33 @@ TEST_F(Cli, UsageErrorsExitWithTwoAndOneLine) {
                              "\nTry 'detagger-cli --help' for more information.\n")
             << c.arguments;
         EXPECT_EQ(r.out, "") << c.arguments;
+    }
+}
+
+// An unknown option that names an existing file was most likely meant as a
+// name: the fault says how to give it, whatever letters it holds.
+TEST_F(Cli, UnknownOptionNamingAFileGivesTheDoubleDashHint) {
+    writeFile("-page.htm", "<b>x</b>");
+    writeFile("--page.htm", "<b>x</b>");
+    const std::string hint = "; put -- before a name that starts with -";
+    const struct {
+        const char* arguments;
+        std::string fault;
+    } cases[] = {
+        {"-page.htm out.txt", "unknown option -p" + hint},
+        {"--page.htm out.txt", "unknown option --page.htm" + hint},
+        {"-r -d out -page.htm", "unknown option -p" + hint},
+        {"-pages.htm out.txt", "unknown option -p"},
+        {"-x -- -page.htm out.txt", "unknown option -x"},
+    };
+    for (const auto& c : cases) {
+        const std::string command =
+            "cd " + m_root.string() + " && " + DETAGGER_CLI + " " + c.arguments + " 2>" + path("err.txt");
+        const int raw = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 2) << c.arguments;
+        EXPECT_EQ(readFile(path("err.txt")),
+                  "detagger-cli: " + c.fault + "\nTry 'detagger-cli --help' for more information.\n")
+            << c.arguments;
     }
 }
 

@@ -134,6 +134,52 @@ TEST_F(FailedRun, FullFileSystemLeavesOutputAsItWas) {
     EXPECT_EQ(left, std::vector<std::string>{"out.txt"});
 }
 
+// A run killed outright (no handler runs) leaves its temporary file behind:
+// that file holds its text and no space set aside past it, so that killed
+// runs cannot fill the disk. Fed through a FIFO that stays open, the run is
+// killed while its text has passed the size where space used to be set aside.
+TEST_F(FailedRun, KilledRunLeavesNoSpaceAsideInItsTemporaryFile) {
+    const std::string fifo = path("in.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string out = path("out.txt");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::execl(DETAGGER_CLI, DETAGGER_CLI, "--threads", "1", fifo.c_str(), out.c_str(), static_cast<char*>(nullptr));
+        std::_Exit(127);
+    }
+    const int feed = openFifoWriter(fifo);
+    ASSERT_GE(feed, 0) << "the program under test never opened " << fifo;
+    const std::string text(8 << 20, 'x');
+    ASSERT_EQ(::write(feed, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    // The temporary file, once it holds over 2 MiB.
+    constexpr off_t kWritten = 2 << 20;
+    std::string temporary;
+    struct stat info {};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        for (const std::string& name : entries()) {
+            if (name.rfind(".out.txt.", 0) == 0 && ::stat(path(name).c_str(), &info) == 0 && info.st_size > kWritten) {
+                temporary = name;
+            }
+        }
+        if (!temporary.empty()) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(feed);
+    ASSERT_FALSE(temporary.empty()) << "no temporary output of over 2 MiB appeared within 20 s";
+    ASSERT_EQ(::stat(path(temporary).c_str(), &info), 0);
+    const long long allocated = static_cast<long long>(info.st_blocks) * 512;
+    // A file system may round its last block up; nothing more.
+    EXPECT_LE(allocated, static_cast<long long>(info.st_size) + 64 * 1024)
+        << temporary << " holds " << info.st_size << " bytes in " << allocated << " bytes of blocks";
+}
+
 // Starts detagger-cli on a FIFO that this test feeds, so that the run is
 // known to be under way, and ends it with `signalNumber`.
 class Interrupted : public FailedRun, public ::testing::WithParamInterface<int> {};
@@ -255,6 +301,7 @@ TEST_F(FailedRun, InputCutShortDuringTheRunNeverKillsTheProgram) {
 // converts on fewer threads, down to the calling one: same text, exit 0.
 TEST_F(FailedRun, ThreadsThatCannotStartMeanFewerThreads) {
     const Runner runner = userOfItsOwn();
+    DETAGGER_SKIP_UNLESS_REACHES(runner, m_root);
     std::string document;
     while (document.size() < (std::size_t{8} << 20)) {
         document += "<p class=\"x\">Some text &amp; more</p>\n";

@@ -47,6 +47,7 @@ protected:
     void SetUp() override {
         Cli::SetUp();
         m_runner = unprivilegedRunner();
+        DETAGGER_SKIP_UNLESS_REACHES(m_runner, m_root);
         m_page = writeFile("page.htm", kPage);
     }
 

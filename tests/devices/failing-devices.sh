@@ -6,7 +6,10 @@
 #     that lost part of its surface: exit 1 with "Input/output error" within
 #     seconds, not a hang;
 #   - an output on a device that fails on write-back, with --sync: exit 1,
-#     and the earlier output stays as it was.
+#     and the earlier output stays as it was;
+#   - a text that fits a nearly full disk, on ext4 and on tmpfs: exit 0, the
+#     text whole, its blocks no more than its size, and the rest of the
+#     free space still free afterwards.
 set -euo pipefail
 cli=$(realpath "$1")
 skip() { echo "failing-devices: skipped: $*"; exit 77; }
@@ -80,6 +83,42 @@ set -e
 grep -q "page.txt: " "$work/err.txt" || fail "failing output: message was: $(cat "$work/err.txt")"
 [ "$(cat "$work/out/page.txt")" = earlier ] || fail "failing output: the earlier output changed"
 echo "exit $status: $(cat "$work/err.txt")"
+
+# full_disk KIND DIR: fills DIR's file system up to 46 MiB free, converts
+# an 18 MiB text into it and checks what is left.
+full_disk() {
+  local dir=$2
+  head -c 18M /dev/zero | tr '\0' x > "$work/text.htm"
+  fallocate -l 16M "$dir/filler" 2>/dev/null || head -c 16M /dev/zero > "$dir/filler"
+  sync
+  local before
+  before=$(df -k --output=avail "$dir" | tail -1)
+  set +e
+  "$cli" "$work/text.htm" "$dir/page.txt" 2> "$work/err.txt"
+  status=$?
+  set -e
+  sync
+  local after size blocks
+  after=$(df -k --output=avail "$dir" | tail -1)
+  [ "$status" -eq 0 ] || fail "$1 nearly full: exit status $status: $(cat "$work/err.txt")"
+  size=$(stat -c %s "$dir/page.txt")
+  blocks=$(($(stat -c %b "$dir/page.txt") * $(stat -c %B "$dir/page.txt")))
+  [ "$size" -eq $((18 * 1024 * 1024 + 209)) ] || fail "$1 nearly full: the text has $size bytes"
+  # Metadata and a rounded-up last block; nothing like a reservation step.
+  [ "$blocks" -le $((size + 1024 * 1024)) ] || fail "$1 nearly full: $size bytes hold $blocks bytes of blocks"
+  [ $((before - after)) -le $((size / 1024 + 1024)) ] ||
+    fail "$1 nearly full: free space went from ${before}K to ${after}K for a text of $size bytes"
+  echo "$1: $size bytes in $blocks bytes of blocks; free ${before}K before, ${after}K after"
+}
+
+echo "-- a text on a nearly full ext4 disk"
+new_disk full
+full_disk ext4 "$work/full"
+echo "-- a text on a nearly full tmpfs"
+mkdir "$work/shm"
+mount -t tmpfs -o size=62M detagger-test "$work/shm" || skip "cannot mount a tmpfs here"
+mounts+=("$work/shm")
+full_disk tmpfs "$work/shm"
 
 [ "$failures" -eq 0 ] && echo "failing-devices: all passed"
 exit $((failures > 0))

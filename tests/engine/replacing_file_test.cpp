@@ -99,60 +99,39 @@ unsigned long long allocatedBytes(const std::string& file) {
     EXPECT_EQ(::stat(file.c_str(), &status), 0) << file;
     return static_cast<unsigned long long>(status.st_blocks) * 512;
 }
-
-// Whether the file system under `folder` sets space aside on request.
-bool reservesSpace(const std::string& folder) {
-    const std::string probe = folder + "/probe";
-    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-    const bool reserves = fd >= 0 && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, 1 << 20) == 0;
-    if (fd >= 0) {
-        ::close(fd);
-    }
-    ::unlink(probe.c_str());
-    return reserves;
-}
 #endif
 
-// A large text has space reserved ahead of its writes; the reservation
-// changes neither the size nor the bytes, and what it kept past the text is
-// given back when the sink closes. A small text reserves nothing.
-TEST_F(ReplacingFile, LargeTextReservesSpaceAheadAndGivesBackTheRest) {
+// A text holds the blocks of its bytes and no more, while it is written
+// and once in place: nothing is set aside past it that a killed run or a
+// full disk could leave behind.
+TEST_F(ReplacingFile, TextHoldsNoSpacePastItsBytes) {
 #ifndef __linux__
-    GTEST_SKIP() << "space is reserved on Linux only";
+    GTEST_SKIP() << "blocks are counted here on Linux only";
 #else
-    if (!reservesSpace(path(""))) {
-        GTEST_SKIP() << "the file system of the temporary folder reserves no space";
-    }
     constexpr unsigned long long kMiB = 1ull << 20;
     const std::string block(kMiB, 'x');
-    struct Case {
-        const char* name;
-        unsigned long long mebibytes;
-        bool reserved;
-    };
-    for (const Case& c : {Case{"half a MiB", 0, false}, Case{"three MiB", 3, true}}) {
-        const std::string out = path(std::string(c.name) + ".txt");
-        const std::string text = c.mebibytes == 0 ? std::string(kMiB / 2, 'y') : std::string();
+    for (const unsigned long long mebibytes : {1ull, 3ull, 70ull}) {
+        const std::string name = std::to_string(mebibytes) + " MiB";
+        const std::string out = path(name + ".txt");
         auto sink = openReplacingFileSink(out);
-        write(*sink, text);
-        for (unsigned long long i = 0; i < c.mebibytes; ++i) {
+        for (unsigned long long i = 0; i < mebibytes; ++i) {
             write(*sink, block);
         }
-        const unsigned long long size = c.mebibytes == 0 ? text.size() : c.mebibytes * kMiB;
+        const unsigned long long size = mebibytes * kMiB;
         std::string temporary;
         for (const std::string& entry : entries()) {
             if (entry.find(".tmp") != std::string::npos) {
                 temporary = path(entry);
             }
         }
-        ASSERT_FALSE(temporary.empty()) << c.name;
-        EXPECT_EQ(fs::file_size(temporary), size) << c.name;
-        // 64 MiB are reserved once a text passes 1 MiB.
-        EXPECT_EQ(allocatedBytes(temporary) >= 64 * kMiB, c.reserved) << c.name;
+        ASSERT_FALSE(temporary.empty()) << name;
+        EXPECT_EQ(fs::file_size(temporary), size) << name;
+        EXPECT_LT(allocatedBytes(temporary), size + kMiB) << name << ": space was set aside past the text";
         sink->close();
-        EXPECT_EQ(fs::file_size(out), size) << c.name;
-        EXPECT_LT(allocatedBytes(out), size + kMiB) << c.name << ": the reservation past the text was kept";
-        EXPECT_EQ(readFile(out), text + (c.mebibytes == 0 ? "" : std::string(c.mebibytes * kMiB, 'x'))) << c.name;
+        EXPECT_EQ(fs::file_size(out), size) << name;
+        EXPECT_LT(allocatedBytes(out), size + kMiB) << name << ": space past the text was kept";
+        EXPECT_EQ(readFile(out), std::string(size, 'x')) << name;
+        fs::remove(filePath(out));
     }
 #endif
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -40,6 +41,18 @@ inline Runner userOfItsOwn() {
     const std::string number = std::to_string(id);
     return {"setpriv --reuid=" + number + " --regid=" + number + " --clear-groups -- ", id, id, true};
 }
+
+// Whether `runner` can reach `folder` at all: a private temporary folder
+// of the superuser's own (TMPDIR of mode 0700) is closed to the plain user
+// the tests drop to, whose every open there would fail for that reason
+// alone.
+inline bool reaches(const Runner& runner, const std::filesystem::path& folder) {
+    return !runner.otherThanTests || std::system((runner.prefix + "test -x '" + folder.string() + "'").c_str()) == 0;
+}
+#define DETAGGER_SKIP_UNLESS_REACHES(runner, folder)                                                         \
+    if (!::detagger::testing::reaches((runner), (folder))) {                                                \
+        GTEST_SKIP() << "the plain user cannot reach " << (folder).string() << " (a private TMPDIR)"; \
+    }
 
 inline bool canDropPrivileges() {
     return ::geteuid() != 0 || std::filesystem::exists("/usr/bin/setpriv") || std::filesystem::exists("/bin/setpriv");

@@ -82,29 +82,6 @@ long long systemWrite(int fd, const char* data, std::size_t size) noexcept { ret
 
 bool canReadAt() noexcept { return true; }
 
-// Linux alone has a call that reserves space and no more (posix_fallocate
-// writes zeros where the file system cannot, which would cost more than it
-// saves); the space kept is past the end, so that the file's size stays
-// what was written.
-bool reserve(int fd, unsigned long long offset, unsigned long long size) noexcept {
-#if defined(__linux__)
-    return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset), static_cast<off_t>(size)) == 0;
-#else
-    (void)fd;
-    (void)offset;
-    (void)size;
-    return false;
-#endif
-}
-
-// A truncation to the size the file has frees the blocks kept past it.
-void releaseReserved(int fd) noexcept {
-    struct stat status {};
-    if (::fstat(fd, &status) == 0) {
-        (void)::ftruncate(fd, status.st_size);
-    }
-}
-
 std::size_t readSomeAt(int fd, char* data, std::size_t size, unsigned long long offset, const std::string& path) {
     for (;;) {
         const auto n = ::pread(fd, data, ioSize(size), static_cast<off_t>(offset));

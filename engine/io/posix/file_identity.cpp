@@ -9,6 +9,7 @@ IdentifiedFile posix::identified(const struct stat& info) {
     IdentifiedFile file;
     file.identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
     file.kind = S_ISREG(info.st_mode) ? FileKind::Regular : S_ISDIR(info.st_mode) ? FileKind::Folder : FileKind::Other;
+    file.names = static_cast<std::uint64_t>(info.st_nlink);
     return file;
 }
 

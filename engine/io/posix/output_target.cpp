@@ -190,14 +190,48 @@ Target open(const std::string& path) {
     return target;
 }
 
+namespace {
+
+// What stands at a text's name in an output folder, when it is neither a
+// regular file nor a folder nor a link: "a FIFO", "a device", "a socket";
+// null otherwise.
+const char* otherThanFileAt(int folder, const std::string& leaf) {
+    struct stat there {};
+    if (::fstatat(folder, leaf.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 || S_ISREG(there.st_mode) ||
+        S_ISDIR(there.st_mode) || S_ISLNK(there.st_mode)) {
+        return nullptr;
+    }
+    return S_ISFIFO(there.st_mode) ? "a FIFO" : S_ISSOCK(there.st_mode) ? "a socket" : "a device";
+}
+
+[[noreturn]] void refuseOtherThanFile(const std::string& path, const char* what) {
+    throw ChannelError(path, FileOperation::OpenForWriting, std::string(what) + kNoFileInOutputFolder);
+}
+
+}  // namespace
+
+// Only a regular file (or nothing) at a text's name is written: a FIFO
+// there would hold the open until someone reads it, and give the text to
+// whoever does (another user who planted it in a shared folder); a device
+// is no text's place. Such a name is refused as a link there is, without
+// being opened. The open itself does not wait either, should a FIFO take
+// the name between the look and the open.
 Target openIn(const OutputFolder& folder, const std::string& leaf, const std::string& path) {
     Target target;
     target.path = path;
+    if (const char* what = otherThanFileAt(folder.descriptor(), leaf)) {
+        refuseOtherThanFile(path, what);
+    }
     int fd;
     do {
-        fd = ::openat(folder.descriptor(), leaf.c_str(), O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+        fd = ::openat(folder.descriptor(), leaf.c_str(), O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR);
     const int error = errno;
+    if (fd < 0 && error == ENXIO) {
+        // A FIFO with no reader, or a socket, came in meanwhile.
+        const char* what = otherThanFileAt(folder.descriptor(), leaf);
+        refuseOtherThanFile(path, what != nullptr ? what : "a FIFO");
+    }
     if (fd < 0 && error == ELOOP) {
         struct stat link {};
         if (::fstatat(folder.descriptor(), leaf.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode)) {
@@ -214,8 +248,11 @@ Target openIn(const OutputFolder& folder, const std::string& leaf, const std::st
         throwSystemError(path, FileOperation::OpenForWriting, failure);
     }
     if (fd >= 0 && !S_ISREG(file.st_mode)) {
-        target.direct = fd;
-        return target;
+        ::close(fd);
+        refuseOtherThanFile(path, S_ISFIFO(file.st_mode) ? "a FIFO" : S_ISSOCK(file.st_mode) ? "a socket" : "a device");
+    }
+    if (fd >= 0) {
+        (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     }
     target.folder = ::fcntl(folder.descriptor(), F_DUPFD_CLOEXEC, 0);
     if (target.folder < 0) {

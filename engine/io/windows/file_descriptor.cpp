@@ -107,11 +107,6 @@ long long systemWrite(int fd, const char* data, std::size_t size) noexcept {
 // nothing in order afterwards.
 bool canReadAt() noexcept { return true; }
 
-// Not measured on Windows: the file is written as it comes.
-bool reserve(int, unsigned long long, unsigned long long) noexcept { return false; }
-
-void releaseReserved(int) noexcept {}
-
 std::size_t readSomeAt(int fd, char* data, std::size_t size, unsigned long long offset, const std::string& path) {
     const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
     if (handle == INVALID_HANDLE_VALUE) {

@@ -25,6 +25,7 @@ std::optional<IdentifiedFile> identifyHandle(HANDLE handle) {
     file.identity = {info.dwVolumeSerialNumber,
                      (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
     file.kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::Folder : FileKind::Regular;
+    file.names = info.nNumberOfLinks;
     return file;
 }
 

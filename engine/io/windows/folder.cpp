@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <system_error>
 #include <windows.h>
 
@@ -17,6 +18,9 @@ namespace detagger {
 namespace {
 
 std::string systemReason(DWORD error) { return std::system_category().message(static_cast<int>(error)); }
+
+constexpr const char* kNamesAlike =
+    "the folder lists more than one file by this name, which the system cannot tell apart";
 
 // `name` in the folder `folder`, both UTF-8.
 std::string inFolder(const std::string& folder, const std::string& name) {
@@ -76,25 +80,55 @@ public:
         if (error != ERROR_NO_MORE_FILES) {
             failure = systemReason(error);
         }
+        markNamesAlike(found);
         return found;
     }
 
 private:
     // What the name leads to, a link looked through: a file or a folder
-    // with its identity, or a device.
+    // with its identity, or a device (a name such as CON.htm opens one).
+    // A name the system lists but cannot open (one holding a line feed,
+    // which no Windows name may, listed by an emulator from another
+    // system's folder) gets the system's own reason.
     FolderEntry entry(std::string name, DWORD attributes) const {
         FolderEntry item;
         item.name = std::move(name);
-        const std::optional<IdentifiedFile> file = identifyPath(inFolder(m_path, item.name));
+        const std::string path = inFolder(m_path, item.name);
+        const HANDLE handle =
+            ::CreateFileW(systemPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) {
+            item.failure = systemReason(::GetLastError());
+            return item;
+        }
+        const DWORD type = ::GetFileType(handle);
+        ::CloseHandle(handle);
+        const std::optional<IdentifiedFile> file = type == FILE_TYPE_DISK ? identifyPath(path) : std::nullopt;
         if (file) {
             item.kind = file->kind;
             item.identity = file->identity;
-        } else if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        } else if (type == FILE_TYPE_DISK || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
             item.failure = systemReason(::GetLastError());
         } else {
             item.what = "a device";
         }
         return item;
+    }
+
+    // A folder never holds two entries of one name; a listing that shows
+    // two (an emulator spelling names that are no UTF-8 with the same
+    // replacement character) names files that no name can tell apart:
+    // each is reported, neither taken for the other.
+    static void markNamesAlike(std::vector<FolderEntry>& entries) {
+        std::map<std::string, std::size_t> count;
+        for (const FolderEntry& item : entries) {
+            ++count[item.name];
+        }
+        for (FolderEntry& item : entries) {
+            if (count[item.name] > 1) {
+                item.failure = kNamesAlike;
+            }
+        }
     }
 
     std::string m_path;
