@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # build-and-test.sh [--native] - builds everything and runs every test. The
 # window tests need no display: they run on Qt's offscreen platform, the
-# smoke tests under their own Xvfb. Then the Windows part: the engine,
+# smoke tests under their own Xvfb. Then README's recipes across hosts, on
+# hosts made in network namespaces (tests/hosts/check-across-hosts.sh, which
+# says why it skips where it cannot run). Then the Windows part: the engine,
 # detagger-cli, the window and the installer cross-built for Windows and run
 # under wine, the window driven on its own Xvfb (scripts/test-windows.sh).
-# --native leaves the Windows part out, for a quicker round while working on
-# the native code. Every package either needs is asked for at the start, in
-# one go.
+# --native leaves the hosts and the Windows part out, for a quicker round
+# while working on the native code. Every package any part needs is asked
+# for at the start, in one go.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 case ${1:-} in
@@ -15,7 +17,7 @@ case ${1:-} in
   *) echo "usage: build-and-test.sh [--native]" >&2; exit 2 ;;
 esac
 if [ "$windows" = yes ]; then
-  bash scripts/install-deps.sh all windows-test
+  bash scripts/install-deps.sh all hosts windows-test
 else
   bash scripts/install-deps.sh all
 fi
@@ -43,4 +45,5 @@ if [ -f build/results.xml ]; then
 fi
 [ "$status" -eq 0 ] || exit "$status"
 [ "$windows" = yes ] || exit 0
+bash tests/hosts/check-across-hosts.sh build/cli/detagger-cli README.md
 bash scripts/test-windows.sh

@@ -5,15 +5,15 @@
 # Windows part replaced by stand-ins that only record how they were called.
 # A plain user with no sudo must be told every package of the whole run in
 # the first message, before anything is built; through sudo all of them come
-# in one apt-get call, then the native build and tests, then the Windows
-# part. --native asks for no Windows package and leaves the Windows part
-# out. The plain user is nobody when this runs as root.
+# in one apt-get call, then the native build and tests, then the test
+# across hosts, then the Windows part. --native asks for no package of
+# either and leaves both out. The plain user is nobody when this runs as root.
 set -euo pipefail
 scripts=$(realpath "$1")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"
-mkdir -m 755 "$work/bin" "$work/sudo-bin" "$work/tree" "$work/tree/scripts"
+mkdir -m 755 "$work/bin" "$work/sudo-bin" "$work/tree" "$work/tree/scripts" "$work/tree/tests" "$work/tree/tests/hosts"
 mkdir -m 777 "$work/log"
 cp "$scripts/build-and-test.sh" "$scripts/install-deps.sh" "$work/tree/scripts/"
 chmod 644 "$work/tree/scripts/"*
@@ -31,7 +31,8 @@ recorder apt-get "$work/bin/apt-get"
 recorder cmake "$work/bin/cmake"
 recorder ctest "$work/bin/ctest"
 recorder test-windows.sh "$work/tree/scripts/test-windows.sh"
-chmod 644 "$work/tree/scripts/test-windows.sh"
+recorder check-across-hosts.sh "$work/tree/tests/hosts/check-across-hosts.sh"
+chmod 644 "$work/tree/scripts/test-windows.sh" "$work/tree/tests/hosts/check-across-hosts.sh"
 cat > "$work/sudo-bin/sudo" <<FAKE
 #!/bin/sh
 exec "$work/bin/env" -i PATH="$work/bin" "\$@"
@@ -42,9 +43,10 @@ chmod 755 "$work/sudo-bin/sudo"
 source "$(dirname "${BASH_SOURCE[0]}")/as-a-user.sh"
 calls() { cat "$work/log/calls" 2>/dev/null; }
 names() { tr ' ' '\n' <<< "$2" | grep -qxF -- "$1"; }  # package text
-# Packages of the native run, of the Windows build and of the Windows run.
+# Packages of the native run, of the test across hosts, of the Windows
+# build and of the Windows run.
 native="qt6-base-dev libgtest-dev xvfb openbox lintian"
-windows="g++-mingw-w64-x86-64 nsis wine wine64"
+full_only="g++-mingw-w64-x86-64 nsis wine wine64 openssh-server parallel rsync"
 
 # A plain user with no sudo: one line, every package, nothing built.
 rm -f "$work/log/calls"
@@ -52,31 +54,31 @@ status=0
 as_user env -i PATH="$work/bin" bash "$work/tree/scripts/build-and-test.sh" > "$work/out" 2> "$work/err" || status=$?
 [ "$status" -ne 0 ] || fail "without sudo the test command succeeded"
 [ "$(wc -l < "$work/err")" -eq 1 ] || fail "without sudo it said $(wc -l < "$work/err") lines: $(cat "$work/err")"
-for p in $native $windows; do
+for p in $native $full_only; do
   names "$p" "$(sed -n 's/.*as root, run: apt-get update && apt-get install //p' "$work/err")" ||
     fail "the first message does not name $p: $(cat "$work/err")"
 done
 [ -z "$(calls)" ] || fail "without the packages it went on: $(calls)"
 
-# Through sudo: the packages in one call, each once, then build, test and
-# the Windows part, in that order.
+# Through sudo: the packages in one call, each once, then build, test, the
+# hosts and the Windows part, in that order.
 rm -f "$work/log/calls"
 as_user env -i PATH="$work/sudo-bin:$work/bin" bash "$work/tree/scripts/build-and-test.sh" > "$work/out" 2> "$work/err" ||
   fail "with sudo: $(cat "$work/err")"
 installs=$(calls | grep '^apt-get install' || true)
 [ "$(wc -l <<< "$installs")" -eq 1 ] || fail "not one apt-get install: $installs"
-for p in $native $windows; do
+for p in $native $full_only; do
   names "$p" "$installs" || fail "apt-get was not asked for $p: $installs"
 done
 [ "$(tr ' ' '\n' <<< "$installs" | grep -cx cmake)" -eq 1 ] || fail "a package asked for twice: $installs"
-[ "$(calls | grep -v '^apt-get' | awk '{print $1}' | tr '\n' ' ')" = "cmake cmake ctest test-windows.sh " ] ||
+[ "$(calls | grep -v '^apt-get' | awk '{print $1}' | tr '\n' ' ')" = "cmake cmake ctest check-across-hosts.sh test-windows.sh " ] ||
   fail "the steps after the packages: $(calls | grep -v '^apt-get' | tr '\n' ';')"
 
-# --native: no Windows package, no Windows part.
+# --native: no package of the hosts or Windows, neither part.
 rm -f "$work/log/calls"
 as_user env -i PATH="$work/sudo-bin:$work/bin" bash "$work/tree/scripts/build-and-test.sh" --native > "$work/out" 2> "$work/err" ||
   fail "--native: $(cat "$work/err")"
-for p in $windows; do
+for p in $full_only; do
   ! names "$p" "$(calls | grep '^apt-get install')" || fail "--native asked for $p"
 done
 calls | grep -q '^apt-get install.* qt6-base-dev' || fail "--native did not ask for the native packages: $(calls)"
