@@ -27,6 +27,7 @@
 #include "reporter.h"
 #include "terminal.h"
 #include "io/utf8_path.h"
+#include "page_list.h"
 
 namespace cli {
 
@@ -109,22 +110,30 @@ public:
         : m_options(options), m_reporter(reporter), m_folder(detagger::filePath(options.folder)),
           m_output(identityOf(m_folder)) {}
 
-    std::vector<Job> plan() {
+    // The INPUTs, then the pages `listed` names.
+    std::vector<Job> plan(const std::vector<std::string>& listed) {
         for (const std::string& input : m_options.inputs) {
             addInput(detagger::filePath(input));
+        }
+        for (std::size_t i = 0; i < listed.size(); ++i) {
+            addListed(listed[i], i + 1);
         }
         return std::move(m_jobs);
     }
 
 private:
+    void failToFind(const fs::path& input) {
+        std::error_code error;
+        static_cast<void>(fs::status(input, error));
+        m_reporter.fail(detagger::ChannelError(
+            name(input), detagger::FileOperation::OpenForReading,
+            (error ? error : std::make_error_code(std::errc::no_such_file_or_directory)).message()));
+    }
+
     void addInput(const fs::path& input) {
         const std::optional<detagger::IdentifiedFile> file = detagger::identifyPath(name(input));
         if (!file) {
-            std::error_code error;
-            static_cast<void>(fs::status(input, error));
-            m_reporter.fail(detagger::ChannelError(
-                name(input), detagger::FileOperation::OpenForReading,
-                (error ? error : std::make_error_code(std::errc::no_such_file_or_directory)).message()));
+            failToFind(input);
             return;
         }
         if (file->kind != detagger::FileKind::Folder) {
@@ -264,6 +273,33 @@ private:
         if (!level.subfolders.empty()) {
             level.folder = std::move(folder);
             levels.push_back(std::move(level));
+        }
+    }
+
+    // The page a list names as its `number`th: taken as a page the walk
+    // found, a regular file only, its text below DIR under the folders the
+    // name is written with.
+    void addListed(const std::string& listed, std::size_t number) {
+        if (listed.empty()) {
+            const std::string list =
+                m_options.pageList == kStdio ? "standard input" : detagger::quotedName(m_options.pageList);
+            m_reporter.fail("name " + std::to_string(number) + " in the list " + list + " is empty");
+            return;
+        }
+        const fs::path input = detagger::filePath(listed);
+        std::optional<std::vector<fs::path>> folders = listedFolders(input);
+        const std::optional<detagger::IdentifiedFile> file = detagger::identifyPath(listed);
+        if (!folders) {
+            m_reporter.fail(shownName(input) + ": leads above its list's folder with ..; texts only go below " +
+                            shownName(m_folder));
+        } else if (!file) {
+            failToFind(input);
+        } else if (file->kind == detagger::FileKind::Folder) {
+            m_reporter.fail(shownName(input) + ": is a folder, not a page; skipped");
+        } else if (file->kind != detagger::FileKind::Regular) {
+            m_reporter.fail(shownName(input) + ": is " + otherKindOf(input) + ", not a file; skipped");
+        } else {
+            addFile(input, file->identity, std::move(*folders));
         }
     }
 
@@ -482,7 +518,14 @@ private:
 }  // namespace
 
 void convertBatch(const Options& options, const Plan& plan, Reporter& reporter) {
-    const std::vector<Job> jobs = Planner(options, reporter).plan();
+    // A list that cannot be read whole stops the batch before anything is
+    // planned: which of its pages would be missed cannot be told.
+    PageList list;
+    if (!options.pageList.empty() && !(list = readPageList(options.pageList, options.nullSeparated)).failure.empty()) {
+        reporter.fail(list.failure);
+        return;
+    }
+    const std::vector<Job> jobs = Planner(options, reporter).plan(list.names);
     if (!checkPlan(jobs, reporter)) {
         return;
     }

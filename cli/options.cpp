@@ -21,7 +21,7 @@ namespace {
 
 // Values of the options that have only a long spelling: past every byte, so
 // that none can be taken for a short option's letter.
-enum LongOnly : int { kNoLinks = 256, kUtf8, kSync, kThreads, kVerbose, kHelp, kVersion };
+enum LongOnly : int { kNoLinks = 256, kUtf8, kSync, kThreads, kVerbose, kHelp, kVersion, kFilesFrom, kNull };
 constexpr int kFolder = 'd';
 constexpr int kRecursive = 'r';
 
@@ -33,12 +33,15 @@ constexpr option kLongOptions[] = {
     {"verbose", no_argument, nullptr, kVerbose},
     {"help", no_argument, nullptr, kHelp},
     {"version", no_argument, nullptr, kVersion},
+    {"files-from", required_argument, nullptr, kFilesFrom},
+    {"null", no_argument, nullptr, kNull},
     {nullptr, 0, nullptr, 0},
 };
 // The leading ':' makes a missing value a fault of its own, apart from an
 // unknown option.
 constexpr const char* kShortOptions = ":d:r";
 
+constexpr const char* kFilesFromFault = "--files-from needs a file; - reads the list from standard input";
 const std::string kThreadsFault = "--threads needs a number from 1 to " + std::to_string(detagger::kMaxThreadCount);
 
 bool parseThreads(std::string_view text, std::optional<unsigned>& threads) {
@@ -90,6 +93,9 @@ std::string faultAt(char* const* argv, const std::vector<std::string>& words) {
     }
     if (optopt == kThreads) {
         return kThreadsFault;
+    }
+    if (optopt == kFilesFrom) {
+        return kFilesFromFault;
     }
     const auto known = std::find_if(std::begin(kLongOptions), std::end(kLongOptions),
                                     [](const option& o) { return o.name != nullptr && o.val == optopt; });
@@ -151,6 +157,19 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         case kRecursive:
             options.recursive = true;
             break;
+        case kFilesFrom:
+            if (*optarg == '\0') {
+                return usageError(kFilesFromFault);
+            }
+            // A second list would silently drop the first one's pages.
+            if (!options.pageList.empty()) {
+                return usageError("--files-from is given twice; one list holds every page");
+            }
+            options.pageList = optarg;
+            break;
+        case kNull:
+            options.nullSeparated = true;
+            break;
         case kHelp:
             line.action = Action::ShowHelp;
             return line;
@@ -163,8 +182,11 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     }
     std::vector<std::string> operands(argv.begin() + std::min(optind, argc), argv.begin() + argc);
 
+    if (options.nullSeparated && options.pageList.empty()) {
+        return usageError("--null goes with --files-from");
+    }
     if (batch) {
-        if (operands.empty()) {
+        if (operands.empty() && options.pageList.empty()) {
             return usageError("expected at least one INPUT after -d DIR");
         }
         if (std::find(operands.begin(), operands.end(), kStdio) != operands.end()) {
@@ -173,6 +195,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         options.inputs = std::move(operands);
         line.action = Action::ConvertBatch;
         return line;
+    }
+    if (!options.pageList.empty()) {
+        return usageError("--files-from goes with -d DIR");
     }
     if (options.recursive) {
         return usageError("-r goes with -d DIR");
@@ -189,6 +214,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
 std::string helpText() {
     return "Usage: detagger-cli [--no-links] [--utf8] [--sync] [--threads N] [--verbose] INPUT OUTPUT\n"
            "       detagger-cli [--no-links] [--utf8] [--sync] [--threads N] [--verbose] [-r] -d DIR INPUT...\n"
+           "       detagger-cli [--no-links] [--utf8] [--sync] [--threads N] [--verbose] [-r] -d DIR\n"
+           "                    [--null] --files-from=FILE [INPUT...]\n"
            "Convert the HTML document INPUT (Windows-1252) into the text file OUTPUT,\n"
            "or each INPUT into DIR/NAME.txt (NAME: its file name without its extension).\n"
            "\n"
@@ -209,6 +236,12 @@ std::string helpText() {
            "  -d DIR       write each INPUT's text into the folder DIR\n"
            "  -r           with -d, convert every .htm and .html file below each\n"
            "               folder among the INPUTs, mirroring its subfolders in DIR\n"
+           "  --files-from=FILE\n"
+           "               with -d, also convert each page that FILE names, one a\n"
+           "               line (- reads the names from standard input), its text in\n"
+           "               DIR below the folders of its name (a/b.htm: DIR/a/b.txt)\n"
+           "  --null       with --files-from, the names end in NUL bytes, as\n"
+           "               find -print0 writes them, instead of line ends\n"
            "  --help       show this help and exit\n"
            "  --version    show the version and exit\n"
            "\n"

@@ -2,6 +2,7 @@
 //
 //   detagger-cli [--no-links] [--utf8] [--sync] [--threads N] [--verbose] INPUT OUTPUT
 //   detagger-cli [--no-links] [--utf8] [--sync] [--threads N] [--verbose] [-r] -d DIR INPUT...
+//   detagger-cli [--no-links] [--utf8] [--sync] [--threads N] [--verbose] [-r] -d DIR [--null] --files-from=FILE [INPUT...]
 //   detagger-cli --help | --version
 //
 // The conventions are getopt_long's, on every platform: a long option's
@@ -47,6 +48,10 @@ struct Options {
     std::string output;               // Convert only; "-" is standard output
     std::string folder;               // ConvertBatch only
     bool recursive = false;           // ConvertBatch only
+    // ConvertBatch only: a file that lists more pages ("-": standard
+    // input), and whether its names end in NUL bytes instead of line ends.
+    std::string pageList;
+    bool nullSeparated = false;
 
     bool operator==(const Options&) const = default;
 };

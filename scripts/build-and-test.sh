@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # build-and-test.sh [--native] - builds everything and runs every test. The
 # window tests need no display: they run on Qt's offscreen platform, the
-# smoke tests under their own Xvfb. Then the Windows part: the engine,
+# smoke tests under their own Xvfb. Then README's recipes across hosts, on
+# hosts made in network namespaces (tests/hosts/check-across-hosts.sh, which
+# says why it skips where it cannot run). Then the Windows part: the engine,
 # detagger-cli, the window and the installer cross-built for Windows and run
 # under wine, the window driven on its own Xvfb (scripts/test-windows.sh).
-# --native leaves the Windows part out, for a quicker round while working on
-# the native code. Every package either needs is asked for at the start, in
-# one go.
+# --native leaves the hosts and the Windows part out, for a quicker round
+# while working on the native code. Every package any part needs is asked
+# for at the start, in one go.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 case ${1:-} in
@@ -15,7 +17,7 @@ case ${1:-} in
   *) echo "usage: build-and-test.sh [--native]" >&2; exit 2 ;;
 esac
 if [ "$windows" = yes ]; then
-  bash scripts/install-deps.sh all windows-test
+  bash scripts/install-deps.sh all hosts windows-test
 else
   bash scripts/install-deps.sh all
 fi
@@ -42,8 +44,17 @@ if [ -f build/results.xml ]; then
   ' build/results.xml
 fi
 if [ "$status" -ne 0 ]; then
-  [ "$windows" = no ] || echo "build-and-test: native tests failed; the Windows part did not run" >&2
+  [ "$windows" = no ] || echo "build-and-test: native tests failed; the test across hosts and the Windows part did not run" >&2
   exit "$status"
 fi
 [ "$windows" = yes ] || exit 0
-bash scripts/test-windows.sh
+# Each part runs whatever the one before it gave, and the last line names
+# those that failed.
+failed=()
+bash tests/hosts/check-across-hosts.sh build/cli/detagger-cli README.md || failed+=("the test across hosts")
+bash scripts/test-windows.sh || failed+=("the Windows part")
+if [ ${#failed[@]} -gt 0 ]; then
+  printf -v said '%s and ' "${failed[@]}"
+  echo "build-and-test: ${said% and } failed" >&2
+  exit 1
+fi

@@ -2,9 +2,11 @@
 # install-deps.sh [SET...] - installs the Debian packages Detagger needs, for
 # every SET given in one go: "run" those that building and starting the
 # window need, "all" (the default) those of the whole native test run and the
-# package check as well; "windows-package" those that cross-build the
-# Windows programs and their packages, "windows-test" those that also run
-# them under wine on a virtual display.
+# package check as well; "hosts" those of the test across hosts (an sshd
+# per host, GNU parallel, rsync; where systemd runs, installing
+# openssh-server starts the system's own sshd too); "windows-package" those
+# that cross-build the Windows programs and their packages, "windows-test"
+# those that also run them under wine on a virtual display.
 # Does nothing when they are all present already. Not run as root, it goes
 # through sudo; where there is no sudo it says in one line what to run as
 # root and fails. That line names every missing package of every set, not
@@ -19,14 +21,16 @@ test_packages=(
   e2fsprogs mandoc acl attr
   dpkg-dev desktop-file-utils appstream lintian
 )
+hosts_packages=(openssh-server openssh-client parallel rsync iproute2)
 windows_package_packages=(g++-mingw-w64-x86-64 nsis cmake make)
 windows_test_packages=(wine wine64 libgtest-dev xvfb xdotool x11-utils)
 [ $# -gt 0 ] || set -- all
-every_set=(all windows-test)
+every_set=(all hosts windows-test)
 set_packages() {  # SET: prints its packages, one a line
   case $1 in
     run) printf '%s\n' "${run_packages[@]}" ;;
     all) printf '%s\n' "${run_packages[@]}" "${test_packages[@]}" ;;
+    hosts) printf '%s\n' "${hosts_packages[@]}" ;;
     windows-package) printf '%s\n' "${windows_package_packages[@]}" ;;
     windows-test) printf '%s\n' "${windows_package_packages[@]}" "${windows_test_packages[@]}" ;;
     *) return 1 ;;
@@ -49,7 +53,7 @@ missing_of() {
 }
 for set in "$@"; do
   set_packages "$set" > /dev/null ||
-    { echo "usage: install-deps.sh [run|all|windows-package|windows-test]..." >&2; exit 2; }
+    { echo "usage: install-deps.sh [run|all|hosts|windows-package|windows-test]..." >&2; exit 2; }
 done
 mapfile -t missing < <(missing_of "$@")
 [ ${#missing[@]} -eq 0 ] && exit 0

@@ -63,6 +63,11 @@ const ParseCase kAccepted[] = {
     {"DoubleDashInBatch", {"-d", "out", "--", "-a.htm"}, batch({.inputs = {"-a.htm"}, .folder = "out"})},
     {"Utf8Names", {std::string("-d") + kCafe, std::string(kCafe) + ".htm"},
      batch({.inputs = {std::string(kCafe) + ".htm"}, .folder = kCafe})},
+    {"ListOfPages", {"-d", "out", "--files-from=list"}, batch({.folder = "out", .pageList = "list"})},
+    {"ListOnStandardInputWithNulls", {"--null", "--files-from", "-", "-d", "out"},
+     batch({.folder = "out", .pageList = "-", .nullSeparated = true})},
+    {"ListBesideInputs", {"-rd", "out", "site", "--files-from", "--null", "a"},
+     batch({.inputs = {"site", "a"}, .folder = "out", .recursive = true, .pageList = "--null"})},
     {"Help", {"--help"}, {Action::ShowHelp, {}, {}}},
     {"HelpBeforeALaterFault", {"--help", "--bogus"}, {Action::ShowHelp, {}, {}}},
     {"HelpAmongOperands", {"a", "b", "--help"}, {Action::ShowHelp, {}, {}}},
@@ -95,6 +100,15 @@ const ParseCase kFaults[] = {
     {"RecursiveWithoutFolder", {"-r", "a", "b"}, fault("-r goes with -d DIR")},
     {"BatchWithoutInputs", {"-d", "out"}, fault("expected at least one INPUT after -d DIR")},
     {"BatchWithOnlyADoubleDash", {"-d", "out", "--"}, fault("expected at least one INPUT after -d DIR")},
+    {"ListWithoutFolder", {"--files-from=list"}, fault("--files-from goes with -d DIR")},
+    {"ListWithoutFolderButTwoOperands", {"--files-from=list", "a", "b"}, fault("--files-from goes with -d DIR")},
+    {"NullWithoutList", {"--null", "-d", "out", "a"}, fault("--null goes with --files-from")},
+    {"NullInTheSingleFileForm", {"--null", "a", "b"}, fault("--null goes with --files-from")},
+    {"ListEmpty", {"-d", "out", "--files-from="}, fault("--files-from needs a file; - reads the list from standard input")},
+    {"ListMissingAtTheEnd", {"-d", "out", "--files-from"},
+     fault("--files-from needs a file; - reads the list from standard input")},
+    {"TwoLists", {"-d", "out", "--files-from=a", "--files-from=b"},
+     fault("--files-from is given twice; one list holds every page")},
     {"BatchFromStandardInput", {"-d", "out", "a", "-"},
      fault("- (standard input) has no name to give its text; convert it on its own")},
 };
@@ -124,8 +138,8 @@ INSTANTIATE_TEST_SUITE_P(Faults, Parse, ::testing::ValuesIn(kFaults), caseName);
 
 TEST(Help, NamesEveryOptionAndTheThreadCap) {
     const std::string help = helpText();
-    for (const char* option : {"--no-links", "--utf8", "--sync", "--threads N", "-d DIR", "-r ", "--help",
-                               "--version", "1 to 64"}) {
+    for (const char* option : {"--no-links", "--utf8", "--sync", "--threads N", "-d DIR", "-r ", "--files-from=FILE",
+                               "--null ", "--help", "--version", "1 to 64"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
 }

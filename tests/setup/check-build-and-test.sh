@@ -5,16 +5,16 @@
 # Windows part replaced by stand-ins that only record how they were called.
 # A plain user with no sudo must be told every package of the whole run in
 # the first message, before anything is built; through sudo all of them come
-# in one apt-get call, then the native build and tests, then the Windows
-# part. --native asks for no Windows package and leaves the Windows part
-# out. The plain user is nobody when this runs as root.
+# in one apt-get call, then the native build and tests, then the test
+# across hosts, then the Windows part. --native asks for no package of
+# either and leaves both out. The plain user is nobody when this runs as root.
 set -euo pipefail
 scripts=$(realpath "$1")
 # shellcheck source=as-a-user.sh
 source "$(dirname "${BASH_SOURCE[0]}")/as-a-user.sh"
 work=$(user_work_folder) || { echo "skipped: no temporary folder that a plain user can reach"; exit 77; }
 trap 'rm -rf "$work"' EXIT
-mkdir -m 755 "$work/bin" "$work/sudo-bin" "$work/tree" "$work/tree/scripts"
+mkdir -m 755 "$work/bin" "$work/sudo-bin" "$work/tree" "$work/tree/scripts" "$work/tree/tests" "$work/tree/tests/hosts"
 mkdir -m 777 "$work/log"
 cp "$scripts/build-and-test.sh" "$scripts/install-deps.sh" "$work/tree/scripts/"
 chmod 644 "$work/tree/scripts/"*
@@ -32,7 +32,8 @@ recorder apt-get "$work/bin/apt-get"
 recorder cmake "$work/bin/cmake"
 recorder ctest "$work/bin/ctest"
 recorder test-windows.sh "$work/tree/scripts/test-windows.sh"
-chmod 644 "$work/tree/scripts/test-windows.sh"
+recorder check-across-hosts.sh "$work/tree/tests/hosts/check-across-hosts.sh"
+chmod 644 "$work/tree/scripts/test-windows.sh" "$work/tree/tests/hosts/check-across-hosts.sh"
 cat > "$work/sudo-bin/sudo" <<FAKE
 #!/bin/sh
 exec "$work/bin/env" -i PATH="$work/bin" "\$@"
@@ -41,9 +42,10 @@ chmod 755 "$work/sudo-bin/sudo"
 
 calls() { cat "$work/log/calls" 2>/dev/null; }
 names() { [[ " $2 " == *" $1 "* ]]; }  # package text
-# Packages of the native run, of the Windows build and of the Windows run.
+# Packages of the native run, of the test across hosts, of the Windows
+# build and of the Windows run.
 native="qt6-base-dev libgtest-dev xvfb openbox lintian"
-windows="g++-mingw-w64-x86-64 nsis wine wine64"
+full_only="g++-mingw-w64-x86-64 nsis wine wine64 openssh-server parallel rsync"
 
 # A plain user with no sudo: one line, every package, nothing built.
 rm -f "$work/log/calls"
@@ -51,28 +53,28 @@ status=0
 as_user env -i PATH="$work/bin" bash "$work/tree/scripts/build-and-test.sh" > "$work/out" 2> "$work/err" || status=$?
 [ "$status" -ne 0 ] || fail "without sudo the test command succeeded"
 [ "$(wc -l < "$work/err")" -eq 1 ] || fail "without sudo it said $(wc -l < "$work/err") lines: $(cat "$work/err")"
-for p in $native $windows; do
+for p in $native $full_only; do
   names "$p" "$(sed -n 's/.*as root, run: apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install //p' "$work/err")" ||
     fail "the first message does not name $p: $(cat "$work/err")"
 done
 [ -z "$(calls)" ] || fail "without the packages it went on: $(calls)"
 
-# Through sudo: the packages in one call, each once, then build, test and
-# the Windows part, in that order.
+# Through sudo: the packages in one call, each once, then build, test, the
+# hosts and the Windows part, in that order.
 rm -f "$work/log/calls"
 as_user env -i PATH="$work/sudo-bin:$work/bin" bash "$work/tree/scripts/build-and-test.sh" > "$work/out" 2> "$work/err" ||
   fail "with sudo: $(cat "$work/err")"
 installs=$(calls | grep '^apt-get install' || true)
 [ "$(wc -l <<< "$installs")" -eq 1 ] || fail "not one apt-get install: $installs"
-for p in $native $windows; do
+for p in $native $full_only; do
   names "$p" "$installs" || fail "apt-get was not asked for $p: $installs"
 done
 [ "$(tr ' ' '\n' <<< "$installs" | grep -cx cmake)" -eq 1 ] || fail "a package asked for twice: $installs"
-[ "$(calls | grep -v '^apt-get' | awk '{print $1}' | tr '\n' ' ')" = "cmake cmake ctest test-windows.sh " ] ||
+[ "$(calls | grep -v '^apt-get' | awk '{print $1}' | tr '\n' ' ')" = "cmake cmake ctest check-across-hosts.sh test-windows.sh " ] ||
   fail "the steps after the packages: $(calls | grep -v '^apt-get' | tr '\n' ';')"
 
-# Native tests that fail: the Windows part does not run, and the last line
-# says so.
+# Native tests that fail: neither the test across hosts nor the Windows part
+# runs, and the last line says so.
 rm -f "$work/log/calls"
 mkdir -m 755 "$work/failing-bin"
 printf '#!/bin/sh\necho "ctest $*" >> %s/log/calls\nexit 8\n' "$work" > "$work/failing-bin/ctest"
@@ -81,15 +83,30 @@ status=0
 as_user env -i PATH="$work/failing-bin:$work/sudo-bin:$work/bin" bash "$work/tree/scripts/build-and-test.sh" \
   > "$work/out" 2> "$work/err" || status=$?
 [ "$status" -eq 8 ] || fail "failing native tests: status $status"
-[ "$(tail -n 1 "$work/err")" = "build-and-test: native tests failed; the Windows part did not run" ] ||
+[ "$(tail -n 1 "$work/err")" = "build-and-test: native tests failed; the test across hosts and the Windows part did not run" ] ||
   fail "failing native tests: the last line was: $(tail -n 1 "$work/err")"
-[[ $(calls) != *test-windows.sh* ]] || fail "failing native tests: the Windows part ran"
+[[ $(calls) != *test-windows.sh* && $(calls) != *check-across-hosts.sh* ]] ||
+  fail "failing native tests: a later part ran: $(calls | tr '\n' ';')"
 
-# --native: no Windows package, no Windows part.
+# The test across hosts fails: the Windows part still runs, the last line
+# names the part that failed, and so does the status.
+rm -f "$work/log/calls"
+cp "$work/tree/tests/hosts/check-across-hosts.sh" "$work/recording-hosts"
+printf 'echo "check-across-hosts.sh $*" >> %s/log/calls\nexit 3\n' "$work" > "$work/tree/tests/hosts/check-across-hosts.sh"
+status=0
+as_user env -i PATH="$work/sudo-bin:$work/bin" bash "$work/tree/scripts/build-and-test.sh" > "$work/out" 2> "$work/err" ||
+  status=$?
+cp "$work/recording-hosts" "$work/tree/tests/hosts/check-across-hosts.sh"
+[ "$status" -eq 1 ] || fail "failing test across hosts: status $status"
+[ "$(tail -n 1 "$work/err")" = "build-and-test: the test across hosts failed" ] ||
+  fail "failing test across hosts: the last line was: $(tail -n 1 "$work/err")"
+[[ $(calls) == *test-windows.sh* ]] || fail "failing test across hosts: the Windows part did not run"
+
+# --native: no package of the hosts or Windows, neither part.
 rm -f "$work/log/calls"
 as_user env -i PATH="$work/sudo-bin:$work/bin" bash "$work/tree/scripts/build-and-test.sh" --native > "$work/out" 2> "$work/err" ||
   fail "--native: $(cat "$work/err")"
-for p in $windows; do
+for p in $full_only; do
   ! names "$p" "$(calls | grep '^apt-get install')" || fail "--native asked for $p"
 done
 calls | grep -q '^apt-get install.* qt6-base-dev' || fail "--native did not ask for the native packages: $(calls)"
