@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -350,7 +354,17 @@ const FailureCase kFailures[] = {
          EXPECT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
          dialogs.chooseToSave(pipe);
          dialogs.expectMessage();
-         f.windowCommands().chooseOutputFile();
+         // Bounded: a window that waited for a reader would freeze for good.
+         std::future<void> choosing = std::async(std::launch::async, [&] { f.windowCommands().chooseOutputFile(); });
+         int reader = -1;
+         if (choosing.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+             ADD_FAILURE() << "choosing a FIFO as the output waited 10 s for a program to read it";
+             reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+         }
+         choosing.get();
+         if (reader >= 0) {
+             ::close(reader);
+         }
          EXPECT_EQ(view.caption("Label2"), "");
          return "Cannot open the file " + pipe +
                 " for writing:\nit is a pipe, which the window does not read or write: detagger-cli converts pipes";
