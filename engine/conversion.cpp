@@ -54,7 +54,7 @@ RunReport convertText(ConversionChannels& channels, const RunPlan& plan) {
     const bool parallel =
         plan.threads > 1 && (!input.canReadAt() || input.sizeAtOpen().value_or(0) >= 2 * plan.chunkSize);
     ConversionState end;
-    RunReport report{plan.kernel, 1};
+    RunReport report{kernelRunBy(convert), 1};
     if (parallel) {
         const ParallelRun run = convertInParallel(input, channels.output(), channels.outputWritten(), plan.rules,
                                                   convert, plan.threads, plan.chunkSize);

@@ -118,5 +118,7 @@ bool handsToMachine(const char* begin, const char* end, const ConversionRules& r
     return BlockKernel<Ops>::handsToMachine(begin, end, rules);
 }
 
+unsigned long rangesHandedToMachine() { return BlockKernel<Ops>::rangesHanded(); }
+
 }  // namespace detagger::kernels::bmi2
 #endif

@@ -23,6 +23,7 @@
 #include "kernels/kernel.h"
 
 #include <cstring>
+#include <iterator>
 
 #if defined(__x86_64__) || defined(_M_X64)
 #define DETAGGER_X86_64 1
@@ -149,124 +150,132 @@ bool processorHasAvx512() {
 }
 #endif
 
+// Whether the processor runs the kernel, asked once per kernel.
+bool always() { return true; }
+#if defined(DETAGGER_X86_64) && defined(DETAGGER_HAVE_AVX2_KERNEL)
+bool hasAvx2() {
+    static const bool has = processorHasAvx2();
+    return has;
+}
+bool hasFastBitGathering() {
+    static const bool has = processorHasFastBitGathering();
+    return has;
+}
+#endif
+#if defined(DETAGGER_X86_64) && defined(DETAGGER_HAVE_AVX512_KERNEL)
+bool hasAvx512() {
+    static const bool has = processorHasAvx512();
+    return has;
+}
+#endif
+
+// Every kernel, slowest first, as kKernels lists them: its name, what the
+// processor needs for it, whether this one has that, and its entry. A
+// kernel this build leaves out has no entry. Everything that names,
+// chooses or reports a kernel reads this table.
+struct KernelRow {
+    KernelInfo info;
+    bool (*runsHere)();
+};
+const KernelRow kTable[] = {
+    {{Kernel::Portable, "portable", "any processor", kernels::portable::convert}, always},
+#ifdef DETAGGER_X86_64
+    {{Kernel::Sse2, "sse2", "x86-64", kernels::sse2::convert}, always},
+#else
+    {{Kernel::Sse2, "sse2", "x86-64", nullptr}, always},
+#endif
+#if defined(DETAGGER_X86_64) && defined(DETAGGER_HAVE_AVX2_KERNEL)
+    {{Kernel::Avx2, "avx2", "AVX2, BMI1 and BMI2, saved by the system", kernels::avx2::convert}, hasAvx2},
+    {{Kernel::Bmi2, "bmi2", "avx2's, PCLMULQDQ and POPCNT, and pext and pdep in one cycle (Intel, AMD since Zen 3)",
+      kernels::bmi2::convert},
+     hasFastBitGathering},
+#else
+    {{Kernel::Avx2, "avx2", "AVX2, BMI1 and BMI2, saved by the system", nullptr}, always},
+    {{Kernel::Bmi2, "bmi2", "avx2's, PCLMULQDQ and POPCNT, and pext and pdep in one cycle (Intel, AMD since Zen 3)",
+      nullptr},
+     always},
+#endif
+#if defined(DETAGGER_X86_64) && defined(DETAGGER_HAVE_AVX512_KERNEL)
+    {{Kernel::Avx512, "avx512", "bmi2's, and AVX-512 F, BW, VL and VBMI2, saved by the system",
+      kernels::avx512::convert},
+     hasAvx512},
+#else
+    {{Kernel::Avx512, "avx512", "bmi2's, and AVX-512 F, BW, VL and VBMI2, saved by the system", nullptr}, always},
+#endif
+};
+static_assert(std::size(kTable) == std::size(kKernels), "one row per kernel");
+
+const KernelRow& row(Kernel kernel) {
+    for (const KernelRow& r : kTable) {
+        if (r.info.kernel == kernel) {
+            return r;
+        }
+    }
+    return kTable[0];
+}
+
 }  // namespace
 
+const KernelInfo& kernelInfo(Kernel kernel) { return row(kernel).info; }
+
 bool kernelAvailable(Kernel kernel) {
-    switch (kernel) {
-    case Kernel::Portable:
-        return true;
-    case Kernel::Sse2:
-#ifdef DETAGGER_X86_64
-        return true;
-#else
-        return false;
-#endif
-    case Kernel::Avx2: {
-#if defined(DETAGGER_X86_64) && defined(DETAGGER_HAVE_AVX2_KERNEL)
-        static const bool available = processorHasAvx2();
-        return available;
-#else
-        return false;
-#endif
-    }
-    case Kernel::Bmi2: {
-#if defined(DETAGGER_X86_64) && defined(DETAGGER_HAVE_AVX2_KERNEL)
-        static const bool available = processorHasFastBitGathering();
-        return available;
-#else
-        return false;
-#endif
-    }
-    case Kernel::Avx512: {
-#if defined(DETAGGER_X86_64) && defined(DETAGGER_HAVE_AVX512_KERNEL)
-        static const bool available = processorHasAvx512();
-        return available;
-#else
-        return false;
-#endif
-    }
-    }
-    return false;
+    const KernelRow& r = row(kernel);
+    return r.info.convert != nullptr && r.runsHere();
 }
 
 Kernel bestKernel() { return chooseKernel(nullptr, kernelAvailable).kernel; }
 
 KernelChoice chooseKernel(const char* forced, bool (*available)(Kernel)) {
     Kernel best = Kernel::Portable;
-    for (Kernel kernel : kKernels) {
-        if (available(kernel)) {
-            best = kernel;
+    for (const KernelRow& r : kTable) {
+        if (available(r.info.kernel)) {
+            best = r.info.kernel;
         }
     }
     if (forced == nullptr || *forced == '\0') {
         return {best, {}};
     }
     std::string names;
-    for (Kernel kernel : kKernels) {
-        if (std::strcmp(forced, kernelName(kernel)) == 0) {
-            if (available(kernel)) {
-                return {kernel, {}};
+    for (const KernelRow& r : kTable) {
+        if (std::strcmp(forced, r.info.name) == 0) {
+            if (available(r.info.kernel)) {
+                return {r.info.kernel, {}};
             }
             return {best, std::string("DETAGGER_KERNEL=") + forced + ": this processor cannot run the " + forced +
                               " kernel; running " + kernelName(best)};
         }
         names += names.empty() ? "" : ", ";
-        names += kernelName(kernel);
+        names += r.info.name;
     }
     return {best, std::string("DETAGGER_KERNEL=") + forced + ": no such kernel (" + names + "); running " +
                       kernelName(best)};
 }
 
 KernelFunction kernelFunction(Kernel kernel) {
-    // A kernel this processor cannot run falls back to the next slower one.
-    switch (kernel) {
-    case Kernel::Portable:
-        break;
-    case Kernel::Sse2:
-#ifdef DETAGGER_X86_64
-        return kernels::sse2::convert;
-#else
-        break;
-#endif
-    case Kernel::Avx2:
-#if defined(DETAGGER_X86_64) && defined(DETAGGER_HAVE_AVX2_KERNEL)
-        if (kernelAvailable(Kernel::Avx2)) {
-            return kernels::avx2::convert;
+    // The nearest kernel at or below `kernel` that runs here: the portable
+    // one runs everywhere. The run report names the kernel by the function
+    // that ran (kernelRunBy), so a fallback never passes for the kernel asked.
+    KernelFunction function = kernels::portable::convert;
+    for (const KernelRow& r : kTable) {
+        if (kernelAvailable(r.info.kernel)) {
+            function = r.info.convert;
         }
-#endif
-        return kernelFunction(Kernel::Sse2);
-    case Kernel::Bmi2:
-#if defined(DETAGGER_X86_64) && defined(DETAGGER_HAVE_AVX2_KERNEL)
-        if (kernelAvailable(Kernel::Bmi2)) {
-            return kernels::bmi2::convert;
+        if (r.info.kernel == kernel) {
+            break;
         }
-#endif
-        return kernelFunction(Kernel::Avx2);
-    case Kernel::Avx512:
-#if defined(DETAGGER_X86_64) && defined(DETAGGER_HAVE_AVX512_KERNEL)
-        if (kernelAvailable(Kernel::Avx512)) {
-            return kernels::avx512::convert;
-        }
-#endif
-        return kernelFunction(Kernel::Bmi2);
     }
-    return kernels::portable::convert;
+    return function;
 }
 
-const char* kernelName(Kernel kernel) {
-    switch (kernel) {
-    case Kernel::Portable:
-        return "portable";
-    case Kernel::Sse2:
-        return "sse2";
-    case Kernel::Avx2:
-        return "avx2";
-    case Kernel::Bmi2:
-        return "bmi2";
-    case Kernel::Avx512:
-        return "avx512";
+Kernel kernelRunBy(KernelFunction function) {
+    for (const KernelRow& r : kTable) {
+        if (r.info.convert == function) {
+            return r.info.kernel;
+        }
     }
-    return "unknown";
+    return Kernel::Portable;
 }
+
+const char* kernelName(Kernel kernel) { return row(kernel).info.name; }
 
 }  // namespace detagger

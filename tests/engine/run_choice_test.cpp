@@ -90,6 +90,35 @@ TEST(KernelChoice, AKernelThatCannotRunFallsBackToOneThatCan) {
     }
 }
 
+// The table names each kernel and holds its own entry; the report names a
+// kernel from the function that converted, so a kernel dispatched to
+// another's function is reported as that other one.
+TEST(KernelChoice, TheTableHoldsEachKernelsOwnEntryAndTheReportNamesIt) {
+    for (const KernelEntry& entry : kKernelEntries) {
+        const KernelInfo& info = kernelInfo(entry.kernel);
+        EXPECT_EQ(info.kernel, entry.kernel) << kernelName(entry.kernel);
+        EXPECT_EQ(info.convert, entry.function) << kernelName(entry.kernel);
+        EXPECT_STRNE(info.needs, "") << kernelName(entry.kernel);
+        EXPECT_EQ(kernelRunBy(entry.function), entry.kernel) << kernelName(entry.kernel);
+    }
+}
+
+RunReport run(std::string_view input, const RunPlan& plan, bool asStream);
+
+TEST(KernelChoice, TheRunReportsTheKernelThatConverted) {
+    const std::string page = "<p class=\"x\">caf&eacute; &amp; <a href=\"u\">t</a></p>";
+    for (Kernel kernel : kKernels) {
+        const RunReport report = run(page, planOf(true, kernel, 1, kDefaultChunkSize), false);
+        if (kernelAvailable(kernel)) {
+            EXPECT_EQ(report.kernel, kernel) << kernelName(kernel);
+        } else {
+            // The fallback is reported as what it is.
+            EXPECT_NE(report.kernel, kernel) << kernelName(kernel);
+            EXPECT_TRUE(kernelAvailable(report.kernel)) << kernelName(kernel);
+        }
+    }
+}
+
 TEST(RunPlan, ResolvesThreadsOnce) {
     const struct {
         const char* name;
