@@ -49,7 +49,10 @@
 //
 // Ops provides:
 //   Classifier                    the machine's classifier, for the fallback
-//   kMachineWithLinks, kMachineWithoutLinks   the StopBands of the machine
+//   StopBands bands(ProcessorFamily)   where the machine is faster, as
+//                                 measured on each family (band_bench)
+//   char* machine(begin, end, out, state, rules)   the machine that a
+//                                 sparse range is handed to whole
 //   Block load(const char* p)     the block at p: its BlockMasks `masks`, and
 //                                 whatever the packing reuses
 //   copy64(const Block&, const char* p, char* out)   the block unchanged
@@ -68,6 +71,7 @@
 
 #include <immintrin.h>
 
+#include "kernels/kernel.h"
 #include "kernels/machine.h"
 #include "rules/markup_bytes.h"
 
@@ -151,11 +155,18 @@ inline Mode modeOf(std::uint64_t inTag, std::uint64_t inValue, bool includeLinks
 // included) number from `from` up to `below` per 64 blocks. The machine
 // pays for each stop, the block kernel for each block (and the more for
 // each change between a plain and a marked block), so the machine wins
-// where stops are few; each kernel's band is measured (dispatch.cpp).
+// where stops are few; each kernel's band is measured on each processor
+// family (bench/band_bench.cpp; where each figure came from: dispatch.cpp).
 struct StopBand {
     unsigned from;
     unsigned below;  // 0: never
     bool quotesCount;
+};
+
+// A kernel's bands for one processor family, with links and without.
+struct StopBands {
+    StopBand withLinks;
+    StopBand withoutLinks;
 };
 
 // Inlined wherever it runs, so that `out`, the masks and the carry stay in
@@ -173,16 +184,28 @@ public:
                          const ConversionRules& rules) {
         if (handsToMachine(begin, end, rules)) {
             s_rangesHanded.fetch_add(1, std::memory_order_relaxed);
-            return Fallback::run(begin, end, out, state, rules);
+            return Ops::machine(begin, end, out, state, rules);
         }
+        return convertByBlocks(begin, end, out, state, rules);
+    }
+
+    // The block loop whatever the range's density, and the machine alone:
+    // the two sides of the band, for the bench that measures it.
+    static char* convertByBlocks(const char* begin, const char* end, char* out, ConversionState& state,
+                                 const ConversionRules& rules) {
         return rules.includeLinks ? run<true>(begin, end, out, state, rules)
                                   : run<false>(begin, end, out, state, rules);
+    }
+    static char* convertByMachine(const char* begin, const char* end, char* out, ConversionState& state,
+                                  const ConversionRules& rules) {
+        return Ops::machine(begin, end, out, state, rules);
     }
 
     // Whether convert gives [begin, end) to the machine whole: a range in
     // the kernel's band for the links option.
     static bool handsToMachine(const char* begin, const char* end, const ConversionRules& rules) {
-        return sparse(begin, end, rules.includeLinks ? Ops::kMachineWithLinks : Ops::kMachineWithoutLinks);
+        static const StopBands bands = Ops::bands(processorFamily());
+        return sparse(begin, end, rules.includeLinks ? bands.withLinks : bands.withoutLinks);
     }
 
     // The ranges convert has given to the machine whole, since the program

@@ -14,11 +14,33 @@
 //  - bmi2: the block kernel on AVX2, where pext and pdep are fast: Intel
 //    since Haswell without AVX-512 (the client parts since Alder Lake among
 //    them) and AMD's Zen 3. It gives its sparse ranges to the AVX2 machine
-//    (bands measured on Zen 5, bmi2.cpp), so it is never much slower than
+//    (bands per family, below), so it is never much slower than
 //    avx2 and up to 1.5 times faster on dense documents.
 //  - avx2: AMD's Zen 1 and 2 (family 17h) and their licensed copies, where
 //    pext and pdep are microcoded, and every other processor with AVX2.
 //  - sse2: every other x86-64 processor; portable elsewhere.
+//
+// The block kernels' bands (where a range is sparse enough that their own
+// machine converts it faster, in stops per 64 blocks; block_kernel.h) are
+// set per processor family (familyOf) from bench/band_bench, which sweeps
+// prose pages across markup densities and prints the crossovers:
+//  - Intel with AVX-512, measured on an Ice Lake server part (family 6,
+//    model 106), one core, fastest of 15: avx512 with links, the machine is
+//    faster below 2.31 stops a block (148), by 5-20 % on prose; without
+//    links the two are within 8 % of each other below 1.36 stops (87) and
+//    the block loop is 10-60 % faster above, so the band is 16-88. bmi2
+//    with links below 5.62 (360, 0.77-1.5 times), without links from 0.24
+//    to 2.32 (15-148; 1.05-1.24 times in it, and up to 0.53 above it).
+//  - Intel without AVX-512 (Haswell to the client parts): not measured;
+//    bmi2 takes the bands measured on the Ice Lake part, whose cores run the
+//    same AVX2 and BMI2 code at the same costs per instruction.
+//  - Zen 3: not measured here; bmi2's bands from the figures of a Zen 3
+//    sweep (one core, 15 repetitions): with links a crossover at 5.3-5.8
+//    stops (the 352 kept), without links the block loop wins from 1.8 (115).
+//  - Zen 4 and 5: not measured here; the bands measured earlier on Zen 5
+//    with engine_bench's dense and sparse pages (avx512 224 with links and
+//    16-192 without; bmi2 352 and 16-192), which are also the bands of any
+//    other family.
 
 #include "kernels/kernel.h"
 
@@ -101,6 +123,17 @@ bool processorHasAvx2() {
     return (cpuid(7).ebx & kWanted) == kWanted;
 }
 
+// The family number of cpuid leaf 1: the base one, plus the extended one
+// where the base one is 0xF.
+unsigned familyNumber() {
+    const unsigned signature = cpuid(1).eax;
+    unsigned family = (signature >> 8) & 0xF;
+    if (family == 0xF) {
+        family += (signature >> 20) & 0xFF;
+    }
+    return family;
+}
+
 // The block kernel also multiplies without carries (PCLMULQDQ, leaf 1 ECX
 // bit 1) and counts bits (POPCNT, bit 23), and it gathers and scatters bits with pext and pdep on every
 // block: one cycle on Intel's processors since Haswell (every one with
@@ -121,12 +154,7 @@ bool processorHasFastBitGathering() {
         return true;
     }
     if (std::strcmp(name, "AuthenticAMD") == 0) {
-        const unsigned signature = cpuid(1).eax;
-        unsigned family = (signature >> 8) & 0xF;
-        if (family == 0xF) {
-            family += (signature >> 20) & 0xFF;
-        }
-        return family >= 0x19;
+        return familyNumber() >= 0x19;
     }
     return false;
 }
@@ -215,6 +243,42 @@ const KernelRow& row(Kernel kernel) {
 }
 
 }  // namespace
+
+ProcessorFamily familyOf(const char* vendor, unsigned family, bool hasAvx512) {
+    if (std::strcmp(vendor, "GenuineIntel") == 0) {
+        return hasAvx512 ? ProcessorFamily::IntelWithAvx512 : ProcessorFamily::IntelWithoutAvx512;
+    }
+    if (std::strcmp(vendor, "AuthenticAMD") == 0) {
+        if (family >= 0x1A || (family == 0x19 && hasAvx512)) {
+            return ProcessorFamily::Zen4OrLater;
+        }
+        if (family == 0x19) {
+            return ProcessorFamily::Zen3;
+        }
+    }
+    return ProcessorFamily::Other;
+}
+
+ProcessorFamily processorFamily() {
+#if defined(DETAGGER_X86_64) && defined(DETAGGER_HAVE_AVX2_KERNEL)
+    static const ProcessorFamily family = [] {
+        const Cpuid leaf0 = cpuid(0);
+        char vendor[13] = {};
+        std::memcpy(vendor, &leaf0.ebx, 4);
+        std::memcpy(vendor + 4, &leaf0.edx, 4);
+        std::memcpy(vendor + 8, &leaf0.ecx, 4);
+#ifdef DETAGGER_HAVE_AVX512_KERNEL
+        const bool avx512 = hasAvx512();
+#else
+        const bool avx512 = false;
+#endif
+        return familyOf(vendor, familyNumber(), avx512);
+    }();
+    return family;
+#else
+    return ProcessorFamily::Other;
+#endif
+}
 
 const KernelInfo& kernelInfo(Kernel kernel) { return row(kernel).info; }
 

@@ -73,6 +73,23 @@ KernelFunction kernelFunction(Kernel kernel);
 Kernel kernelRunBy(KernelFunction function);
 const char* kernelName(Kernel kernel);
 
+// The processor families the block kernels' bands are measured for
+// (block_kernel.h, StopBand): the choice of handing a sparse range to the
+// machine depends on how fast each side runs, which differs by family.
+enum class ProcessorFamily {
+    Other,
+    IntelWithoutAvx512,  // Haswell to the client parts of today
+    IntelWithAvx512,     // Ice Lake and later server parts
+    Zen3,                // AMD family 19h without AVX-512
+    Zen4OrLater,         // AMD family 19h with AVX-512, and 1Ah (Zen 5)
+};
+
+// The family of a processor by its vendor's name (cpuid leaf 0), its
+// family number (base and extended, added as the vendors say) and whether
+// it has AVX-512; and the family of this processor.
+ProcessorFamily familyOf(const char* vendor, unsigned family, bool hasAvx512);
+ProcessorFamily processorFamily();
+
 // The environment variable that forces a kernel by its name, for a bug
 // report or a measurement. The front ends read it once, at their start.
 inline constexpr const char* kKernelVariable = "DETAGGER_KERNEL";

@@ -119,6 +119,28 @@ TEST(KernelChoice, TheRunReportsTheKernelThatConverted) {
     }
 }
 
+// The family a processor's bands are chosen by, from what cpuid says.
+TEST(KernelChoice, TheProcessorFamilyOfEachSignature) {
+    const struct {
+        const char* name;
+        const char* vendor;
+        unsigned family;
+        bool avx512;
+        ProcessorFamily expected;
+    } cases[] = {
+        {"an Intel client part", "GenuineIntel", 6, false, ProcessorFamily::IntelWithoutAvx512},
+        {"an Intel server part", "GenuineIntel", 6, true, ProcessorFamily::IntelWithAvx512},
+        {"Zen 3", "AuthenticAMD", 0x19, false, ProcessorFamily::Zen3},
+        {"Zen 4", "AuthenticAMD", 0x19, true, ProcessorFamily::Zen4OrLater},
+        {"Zen 5", "AuthenticAMD", 0x1A, true, ProcessorFamily::Zen4OrLater},
+        {"Zen 2", "AuthenticAMD", 0x17, false, ProcessorFamily::Other},
+        {"a licensed copy", "HygonGenuine", 0x18, false, ProcessorFamily::Other},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(familyOf(c.vendor, c.family, c.avx512), c.expected) << c.name;
+    }
+}
+
 TEST(RunPlan, ResolvesThreadsOnce) {
     const struct {
         const char* name;
