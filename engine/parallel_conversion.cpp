@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "parallel/chunk_reader.h"
+#include "io/byte_stream.h"
 #include "parallel/chunk_ring.h"
 
 namespace detagger {
@@ -10,10 +11,12 @@ namespace detagger {
 ParallelRun convertInParallel(ByteSource& input, ByteSink& output, std::uint64_t outputPosition,
                               const ConversionRules& rules, KernelFunction convert, unsigned threads,
                               std::size_t chunkSize) {
-    ChunkReader reader(input, chunkSize);
+    const std::size_t chunk =
+        ringChunkSize(chunkSize, input.canReadAt() ? input.sizeAtOpen() : std::nullopt, threads);
+    ChunkReader reader(input, chunk);
     ChunkRing ring(reader, convert, rules, threads);
     const ConversionState end = ring.run(output, outputPosition);
-    return {end, std::max(ring.workersStarted(), 1u)};
+    return {end, std::max(ring.workersStarted(), 1u), chunk};
 }
 
 }  // namespace detagger
