@@ -11,12 +11,10 @@ namespace detagger {
 ParallelRun convertInParallel(ByteSource& input, ByteSink& output, std::uint64_t outputPosition,
                               const ConversionRules& rules, KernelFunction convert, unsigned threads,
                               std::size_t chunkSize) {
-    const std::size_t chunk =
-        ringChunkSize(chunkSize, input.canReadAt() ? input.sizeAtOpen() : std::nullopt, threads);
-    ChunkReader reader(input, chunk);
+    ChunkReader reader(input, chunkSize);
     ChunkRing ring(reader, convert, rules, threads);
     const ConversionState end = ring.run(output, outputPosition);
-    return {end, std::max(ring.workersStarted(), 1u), chunk};
+    return {end, std::max(ring.workersStarted(), 1u)};
 }
 
 }  // namespace detagger

@@ -24,14 +24,13 @@ class ByteSource;
 struct ParallelRun {
     ConversionState end;  // the state at the end of the input
     unsigned threads;     // the threads that converted: the workers, or 1 for the calling thread alone
-    std::size_t chunkSize;  // the chunk the ring took (ringChunkSize)
 };
 
 // Converts all of `input` into `output`, which holds `outputPosition` bytes
 // already, on `threads` converting threads while the calling one writes,
-// in chunks of `chunkSize` bytes, or smaller ones where the input's size
-// is known and small (parallel/chunk_ring.h); the caller writes the last bytes that
-// the end state owes. Throws ChannelError when a read or write fails.
+// in chunks of `chunkSize` bytes (planDocument sizes them by the input);
+// the caller writes the last bytes that the end state owes. Throws
+// ChannelError when a read or write fails.
 ParallelRun convertInParallel(ByteSource& input, ByteSink& output, std::uint64_t outputPosition,
                                   const ConversionRules& rules,
                                   KernelFunction convert, unsigned threads, std::size_t chunkSize);

@@ -10,8 +10,9 @@
 // thread converts the chunks itself.
 //
 // The ring's chunks are sized by the input where its size is known
-// (ringChunkSize): a slot's pages cost a fault each when first written, so a
-// ring as large as a small input would cost more than converting it.
+// (ringChunkSize, which planning applies): a slot's pages cost a fault each
+// when first written, so a ring as large as a small input would cost more
+// than converting it.
 #pragma once
 
 #include <condition_variable>

@@ -13,6 +13,7 @@
 #include "kernels/kernel.h"
 #include "parallel/chunk_ring.h"
 #include "parallel_conversion.h"
+#include "run_plan.h"
 
 namespace detagger::testing {
 namespace {
@@ -49,7 +50,7 @@ std::string page(std::size_t size) {
     return text;
 }
 
-TEST(RingChunk, TheRunTakesTheRingsChunkAndWritesTheSequentialBytes) {
+TEST(RingChunk, ThePlanTakesTheRingsChunkAndTheRunWritesTheSequentialBytes) {
     const std::string input = page(16 * kMiB);
     const ConversionRules rules{true, OutputEncoding::Windows1252};
     const KernelFunction convert = kernelFunction(bestKernel());
@@ -68,8 +69,13 @@ TEST(RingChunk, TheRunTakesTheRingsChunkAndWritesTheSequentialBytes) {
             source = std::make_unique<MemorySource>(input);
         }
         MemorySink sink(output);
-        const ParallelRun run = convertInParallel(*source, sink, 0, rules, convert, 4, kMiB);
-        EXPECT_EQ(run.chunkSize, asStream ? kMiB : std::size_t{256} << 10) << "stream " << asStream;
+        RunPlan plan;
+        plan.rules = rules;
+        plan.threads = 4;
+        plan.chunkSize = kMiB;
+        plan = planDocument(plan, source->sizeAtOpen());
+        EXPECT_EQ(plan.chunkSize, asStream ? kMiB : std::size_t{256} << 10) << "stream " << asStream;
+        const ParallelRun run = convertInParallel(*source, sink, 0, rules, convert, plan.threads, plan.chunkSize);
         EXPECT_EQ(run.threads, 4u) << "stream " << asStream;
         EXPECT_TRUE(output == sequential) << "stream " << asStream;
     }
