@@ -1,8 +1,9 @@
-// Engine throughput, each kernel alone and the parallel engine, on two
+// Engine throughput, each kernel alone and the parallel engine, on three
 // generated pages: a dense one shaped like real documentation (a tag every
 // couple of dozen bytes, most bytes inside tags, quoted values in most tags,
 // short text runs and the odd entity) and a sparse one shaped like a book
-// (paragraphs of a few hundred bytes of text between short tags). A kernel
+// (paragraphs of a few hundred bytes of text between short tags), and plain
+// text with a paragraph tag every few KiB. A kernel
 // that wins on one and loses on the other shows here. Output goes to memory,
 // so the figure is the engine's alone, without the file system.
 //
@@ -91,6 +92,23 @@ std::string generateSparsePage(std::size_t size) {
     return page;
 }
 
+// Plain text with hardly any markup: a paragraph tag every few KiB.
+std::string generatePlainPage(std::size_t size) {
+    static const char* const kWords[] = {"a ", "long ", "letter ", "written ", "by ", "hand, ", "copied ", "out. "};
+    std::mt19937 random(3);
+    std::string page;
+    page.reserve(size + 8192);
+    while (page.size() < size) {
+        page += "<p>";
+        for (auto words = 600 + random() % 400; words > 0; --words) {
+            page += kWords[random() % std::size(kWords)];
+        }
+        page += "</p>\n";
+    }
+    page.resize(size);
+    return page;
+}
+
 struct Page {
     std::string name;
     std::string text;
@@ -99,7 +117,9 @@ struct Page {
 // Made or read before the first measurement, not during it.
 const std::vector<Page>& pages() {
     static const std::vector<Page> all = [] {
-        std::vector<Page> list{{"dense", generateDensePage(32 << 20)}, {"sparse", generateSparsePage(32 << 20)}};
+        std::vector<Page> list{{"dense", generateDensePage(32 << 20)},
+                               {"sparse", generateSparsePage(32 << 20)},
+                               {"plain", generatePlainPage(32 << 20)}};
         if (const char* path = std::getenv("DETAGGER_BENCH_FILE")) {
             std::ifstream in(path, std::ios::binary);
             list.push_back({"file", std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())});

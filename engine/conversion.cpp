@@ -47,7 +47,7 @@ void writeHeader(ConversionChannels& channels) {
 RunReport convertText(ConversionChannels& channels, const RunPlan& plan) {
     const KernelFunction convert = kernelFunction(plan.kernel);
     ConversionState end;
-    RunReport report{plan.kernel, 1};
+    RunReport report{kernelRunBy(convert), 1};
     if (plan.threads > 1) {
         const ParallelRun run = convertInParallel(channels.input(), channels.output(), channels.outputWritten(),
                                                   plan.rules, convert, plan.threads, plan.chunkSize);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "parallel/chunk_reader.h"
+#include "io/byte_stream.h"
 #include "parallel/chunk_ring.h"
 
 namespace detagger {

@@ -28,8 +28,9 @@ struct ParallelRun {
 
 // Converts all of `input` into `output`, which holds `outputPosition` bytes
 // already, on `threads` converting threads while the calling one writes,
-// in chunks of `chunkSize` bytes; the caller writes the last bytes that
-// the end state owes. Throws ChannelError when a read or write fails.
+// in chunks of `chunkSize` bytes (planDocument sizes them by the input);
+// the caller writes the last bytes that the end state owes. Throws
+// ChannelError when a read or write fails.
 ParallelRun convertInParallel(ByteSource& input, ByteSink& output, std::uint64_t outputPosition,
                                   const ConversionRules& rules,
                                   KernelFunction convert, unsigned threads, std::size_t chunkSize);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "parallel/chunk_ring.h"
+
 namespace detagger {
 
 unsigned resolveThreads(std::optional<unsigned> asked, unsigned processors) {
@@ -17,8 +19,13 @@ RunPlan planRun(const RunRequest& request, Kernel kernel, unsigned processors) {
 }
 
 RunPlan planDocument(RunPlan plan, std::optional<std::uint64_t> inputSize) {
-    if (inputSize && *inputSize < 2 * std::uint64_t{plan.chunkSize}) {
+    if (!inputSize) {
+        return plan;
+    }
+    if (*inputSize < 2 * std::uint64_t{plan.chunkSize}) {
         plan.threads = 1;
+    } else if (plan.threads > 1) {
+        plan.chunkSize = ringChunkSize(plan.chunkSize, inputSize, plan.threads);
     }
     return plan;
 }

@@ -53,8 +53,9 @@ unsigned resolveThreads(std::optional<unsigned> asked, unsigned processors);
 RunPlan planRun(const RunRequest& request, Kernel kernel, unsigned processors);
 
 // The plan for one document whose input is open: `plan` with its threads
-// fitted to the input's size. Threads pay from two chunks on, so a shorter
-// input converts on the calling thread. A stream (no size) keeps the
+// and chunks fitted to the input's size. Threads pay from two chunks on, so
+// a shorter input converts on the calling thread; a longer one with threads
+// takes the ring's chunk for its size (ringChunkSize). A stream (no size) keeps the
 // plan's threads: its size shows only as it is read, and the parallel run
 // converts one that ends within its first chunk without starting a thread.
 RunPlan planDocument(RunPlan plan, std::optional<std::uint64_t> inputSize);

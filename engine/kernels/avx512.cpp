@@ -39,14 +39,24 @@ struct Classifier {
 
 struct Ops {
     using Classifier = avx512::Classifier;
-    // Measured on Zen 5 (engine_bench, dense and sparse pages): with links
-    // the machine is faster below 3.5 stops a block, from a tag every few
-    // hundred bytes to plain text (by 10-20 %); without links, where a
-    // block takes no note, only from a quarter of a stop to 3 (the book
-    // page: 7.05 against 7.75 ms), while plain text with hardly any markup
-    // is a block copied whole here.
-    static constexpr StopBand kMachineWithLinks{0, 224, true};
-    static constexpr StopBand kMachineWithoutLinks{16, 192, false};
+    // Where its machine is faster, per 64 blocks (how each figure was
+    // found: dispatch.cpp).
+    static StopBands bands(ProcessorFamily family) {
+        switch (family) {
+        case ProcessorFamily::IntelWithAvx512:
+            return {{0, 148, true}, {16, 88, false}};
+        case ProcessorFamily::Zen4OrLater:
+        case ProcessorFamily::IntelWithoutAvx512:
+        case ProcessorFamily::Zen3:
+        case ProcessorFamily::Other:
+            break;
+        }
+        return {{0, 224, true}, {16, 192, false}};
+    }
+    static char* machine(const char* begin, const char* end, char* out, ConversionState& state,
+                         const ConversionRules& rules) {
+        return Machine<Classifier>::run(begin, end, out, state, rules);
+    }
     struct Block {
         __m512i bytes;
         BlockMasks masks;
@@ -85,6 +95,18 @@ char* convert(const char* begin, const char* end, char* out, ConversionState& st
 
 bool handsToMachine(const char* begin, const char* end, const ConversionRules& rules) {
     return BlockKernel<Ops>::handsToMachine(begin, end, rules);
+}
+
+unsigned long rangesHandedToMachine() { return BlockKernel<Ops>::rangesHanded(); }
+
+char* convertByBlocks(const char* begin, const char* end, char* out, ConversionState& state,
+                      const ConversionRules& rules) {
+    return BlockKernel<Ops>::convertByBlocks(begin, end, out, state, rules);
+}
+
+char* convertByMachine(const char* begin, const char* end, char* out, ConversionState& state,
+                       const ConversionRules& rules) {
+    return BlockKernel<Ops>::convertByMachine(begin, end, out, state, rules);
 }
 
 }  // namespace detagger::kernels::avx512

@@ -5,48 +5,54 @@
 // file built for its own instruction set (internal linkage, so that each
 // object holds its own copy).
 //
-// Per block, classified once:
-//  - Tags. The block's "<" and ">", in order, are gathered into one word
-//    (pext): bit j is 1 when the j-th of them is a "<". From text the first
-//    "<" counts, then the first ">" after it, and so on: the ones that count
-//    are those whose bit differs from the one before (x ^ (x << 1)),
+// Per block, classified once, in the steps named here (BlockKernel below, run
+// by runStretch):
+//  - Tags (tags). The block's "<" and ">", in order, are gathered into one
+//    word (pext): bit j is 1 when the j-th of them is a "<". From text the
+//    first "<" counts, then the first ">" after it, and so on: the ones that
+//    count are those whose bit differs from the one before (x ^ (x << 1)),
 //    scattered back to their places (pdep). The bytes inside tags are the
 //    prefix XOR of those (a carry-less multiplication by all ones).
-//  - Values (links included): the quotes that count are the quotes inside
-//    tags, and the values are their prefix XOR.
-//  - The state carried in from the block before is a pair of all-ones or
-//    zero masks (inside a tag, inside a value) that enters each result above
-//    by one AND and one XOR, so no block's slow work waits on the block
-//    before.
-//  - The bytes kept are packed to the front by the Ops. A note's "[ " takes
-//    the place of its opening quote and of the tag byte before it, its " ]"
-//    that of the closing quote and of the tag byte after it, so the output
-//    never outgrows the input: the Ops write the brackets into the block's
-//    bytes where the masks say before they pack them.
-//  - A text "&" of one of the common entities (&lt; &gt; &amp; &quot; &#39;)
-//    whose ";" lies in the block is decoded in place. Any other hands over to
-//    the machine at that byte, which runs the entity states and the rest of
-//    the block.
+//  - Values, links included (values): the quotes that count are the quotes
+//    inside tags, and the values are their prefix XOR.
+//  - The state carried in from the block before (Carry, carryFrom) is a pair
+//    of all-ones or zero masks (inside a tag, inside a value) that enters
+//    each result above by one AND and one XOR, so no block's slow work waits
+//    on the block before.
+//  - The bytes kept are packed to the front by the Ops (write). A note's "[ "
+//    takes the place of its opening quote and of the tag byte before it, its
+//    " ]" that of the closing quote and of the tag byte after it, so the
+//    output never outgrows the input: the Ops write the brackets into the
+//    block's bytes where the masks say before they pack them.
+//  - Entities (entities): a text "&" of one of the common entities (&lt; &gt;
+//    &amp; &quot; &#39;) whose ";" lies in the block is decoded in place. Any
+//    other hands over to the machine at that byte, which runs the entity
+//    states and the rest of the block.
 //  - A closing quote on a block's last byte owes its " ]" until a byte
 //    follows: it is written in front of the next block's output.
-//  - A block of plain text from the text state (no "<", ">" or "&") is
-//    copied whole, and one inside a tag with no "<" or ">" (and, links
-//    included, no quote) is dropped whole: in a sparse document most blocks
-//    are such, and the machine's one wide copy is all they need.
+//  - Whole blocks (passesWhole): a block of plain text from the text state
+//    (no "<", ">" or "&") is copied whole, and one inside a tag with no "<"
+//    or ">" (and, links included, no quote) is dropped whole: in a sparse
+//    document most blocks are such, and the machine's one wide copy is all
+//    they need.
 // A block that breaks what the above assumes goes to the machine whole, from
 // the state it starts in: a ">" inside a quoted value (tags are found here
 // without regard to quotes), an opening quote at the block's first byte or
 // one or two bytes after a closing quote (no byte of the block is free for
-// its "["), and a block that starts inside an entity. The machine
-// (machine.h) is the exact fallback, and the entity states are its own;
-// where the fast path keeps failing, the machine takes longer stretches.
+// its "["), and a block that starts inside an entity. The machine (machine.h)
+// is the exact fallback, and the entity states are its own; where the fast
+// path keeps failing, the machine takes longer stretches.
 //
 // A range whose density of stops says that the machine is faster there
-// (StopBand) goes to the machine whole.
+// (StopBand, handsToMachine) goes to the machine whole, and is counted
+// (rangesHanded), so that a test sees the hand-over run.
 //
 // Ops provides:
 //   Classifier                    the machine's classifier, for the fallback
-//   kMachineWithLinks, kMachineWithoutLinks   the StopBands of the machine
+//   StopBands bands(ProcessorFamily)   where the machine is faster, as
+//                                 measured on each family (band_bench)
+//   char* machine(begin, end, out, state, rules)   the machine that a
+//                                 sparse range is handed to whole
 //   Block load(const char* p)     the block at p: its BlockMasks `masks`, and
 //                                 whatever the packing reuses
 //   copy64(const Block&, const char* p, char* out)   the block unchanged
@@ -58,12 +64,14 @@
 // return the end of them; they may store up to 64 bytes past that end.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include <immintrin.h>
 
+#include "kernels/kernel.h"
 #include "kernels/machine.h"
 #include "rules/markup_bytes.h"
 
@@ -147,12 +155,27 @@ inline Mode modeOf(std::uint64_t inTag, std::uint64_t inValue, bool includeLinks
 // included) number from `from` up to `below` per 64 blocks. The machine
 // pays for each stop, the block kernel for each block (and the more for
 // each change between a plain and a marked block), so the machine wins
-// where stops are few; each kernel's band is measured (dispatch.cpp).
+// where stops are few; each kernel's band is measured on each processor
+// family (bench/band_bench.cpp; where each figure came from: dispatch.cpp).
 struct StopBand {
     unsigned from;
     unsigned below;  // 0: never
     bool quotesCount;
 };
+
+// A kernel's bands for one processor family, with links and without.
+struct StopBands {
+    StopBand withLinks;
+    StopBand withoutLinks;
+};
+
+// Inlined wherever it runs, so that `out`, the masks and the carry stay in
+// registers across a stretch of blocks.
+#if defined(__GNUC__)
+#define DETAGGER_BLOCK_STEP [[gnu::always_inline]] static inline
+#else
+#define DETAGGER_BLOCK_STEP static inline
+#endif
 
 template <class Ops>
 class BlockKernel {
@@ -160,20 +183,39 @@ public:
     static char* convert(const char* begin, const char* end, char* out, ConversionState& state,
                          const ConversionRules& rules) {
         if (handsToMachine(begin, end, rules)) {
-            return Fallback::run(begin, end, out, state, rules);
+            s_rangesHanded.fetch_add(1, std::memory_order_relaxed);
+            return Ops::machine(begin, end, out, state, rules);
         }
+        return convertByBlocks(begin, end, out, state, rules);
+    }
+
+    // The block loop whatever the range's density, and the machine alone:
+    // the two sides of the band, for the bench that measures it.
+    static char* convertByBlocks(const char* begin, const char* end, char* out, ConversionState& state,
+                                 const ConversionRules& rules) {
         return rules.includeLinks ? run<true>(begin, end, out, state, rules)
                                   : run<false>(begin, end, out, state, rules);
+    }
+    static char* convertByMachine(const char* begin, const char* end, char* out, ConversionState& state,
+                                  const ConversionRules& rules) {
+        return Ops::machine(begin, end, out, state, rules);
     }
 
     // Whether convert gives [begin, end) to the machine whole: a range in
     // the kernel's band for the links option.
     static bool handsToMachine(const char* begin, const char* end, const ConversionRules& rules) {
-        return sparse(begin, end, rules.includeLinks ? Ops::kMachineWithLinks : Ops::kMachineWithoutLinks);
+        static const StopBands bands = Ops::bands(processorFamily());
+        return sparse(begin, end, rules.includeLinks ? bands.withLinks : bands.withoutLinks);
     }
+
+    // The ranges convert has given to the machine whole, since the program
+    // started: what shows that the hand-over ran, not only that it would.
+    static unsigned long rangesHanded() { return s_rangesHanded.load(std::memory_order_relaxed); }
 
 private:
     using Fallback = Machine<typename Ops::Classifier>;
+
+    static inline std::atomic<unsigned long> s_rangesHanded{0};
 
     // Whether a range of at least 64 KiB (a window or a chunk of a large
     // document, which is of one kind throughout) has a density of stops
@@ -205,169 +247,239 @@ private:
     // the machine reads its own reach ahead.
     static constexpr std::ptrdiff_t kReach = 64 + Fallback::kReach;
 
+    // The state carried from one block into the next: all-ones or zero
+    // masks, and the " ]" a closing quote on the last byte still owes.
+    struct Carry {
+        std::uint64_t inTag = 0;
+        std::uint64_t inValue = 0;
+        bool owesNoteClose = false;
+    };
+
+    // What one block keeps, and where a note's brackets go.
+    struct Marks {
+        std::uint64_t tag;      // the bytes inside tags
+        std::uint64_t textTag;  // the same as if the block began in text
+        std::uint64_t first;    // the block's first "<" or ">"
+        std::uint64_t closes;   // the ">" that end tags
+        std::uint64_t keep;
+        std::uint64_t spaces = 0;
+        std::uint64_t openBrackets = 0;
+        std::uint64_t closeBrackets = 0;
+        Carry next;
+    };
+
+    // The common entities decoded in a block, in order: where each one's
+    // byte lands in the block's output, and the byte.
+    struct Decoded {
+        struct Entity {
+            unsigned at;
+            char byte;
+        } entities[16];
+        unsigned count = 0;
+    };
+
+    // Blocks in a row that went to the machine whole. From the second on,
+    // the machine takes up to 2^n blocks (up to 64) straight away, so that
+    // input that breaks every block (a run of quotes in a tag) costs no
+    // more than the machine alone.
+    static unsigned machineStretch(unsigned misses) { return misses < 2 ? 1 : 1u << (misses < 6 ? misses : 6); }
+
     template <bool kLinks>
     static char* run(const char* p, const char* const end, char* out, ConversionState& state,
                      const ConversionRules& rules) {
-        using namespace block;
-        // Blocks in a row that went to the machine whole. From the second on,
-        // the machine takes up to 2^n blocks (up to 64) straight away, so
-        // that input that breaks every block (a run of quotes in a tag) costs
-        // no more than the machine alone.
         unsigned misses = 0;
         while (end - p >= kReach) {
-            std::uint64_t inTag = 0;
-            std::uint64_t inValue = 0;
-            // A closing quote ended the block before: its " ]" goes out in
-            // front of what this block writes, which starts in the tag.
-            bool owesNoteClose = false;
-            switch (state.mode) {
-            case Mode::Text:
-                break;
-            case Mode::Tag:
-            case Mode::Link:
-                inTag = kAll;
-                break;
-            case Mode::Quoted:
-                inTag = kAll;
-                inValue = kAll;
-                break;
-            case Mode::AfterQuote:
-                inTag = kAll;
-                owesNoteClose = true;
-                break;
-            case Mode::EntityLead:
-            case Mode::EntitySingle:
-            case Mode::EntitySecond:
-            case Mode::CodeStart:
-            case Mode::CodeDigits:
-            case Mode::EntityTail:
+            Carry carry;
+            if (carryFrom(state.mode, carry)) {
+                p = runStretch<kLinks>(p, end, out, state, rules, carry, misses);
+            } else {
                 p = Fallback::runBlocks(p, 64, end, out, state, rules);
-                continue;
-            }
-
-            for (;;) {
-                const typename Ops::Block loaded = Ops::load(p);
-                const BlockMasks& masks = loaded.masks;
-                const std::uint64_t events = masks.tagOpen | masks.tagClose;
-                // Plain text, or a tag (outside a value) that goes on: no
-                // tag, note or entity to work out.
-                if ((events | (kLinks ? masks.quote & inTag : 0) | (masks.ampersand & ~inTag)) == 0 &&
-                    !owesNoteClose && (inValue == 0 || !kLinks)) {
-                    if (inTag == 0) {
-                        Ops::copy64(loaded, p, out);
-                        out += 64;
-                    }
-                    misses = 0;
-                    p += 64;
-                    if (end - p < kReach) {
-                        state.mode = modeOf(inTag, inValue, kLinks);
-                        break;
-                    }
-                    continue;
-                }
-                const std::uint64_t order = _pext_u64(masks.tagOpen, events);
-                const std::uint64_t counted = _pdep_u64(order ^ (order << 1), events);
-                // From inside a tag only the first event counts otherwise: a
-                // first ">" closes, a first "<" is nothing.
-                const std::uint64_t first = events & (0 - events);
-                const std::uint64_t beforeFirst = first - 1;
-                const std::uint64_t textTag = prefixXor(counted);
-                const std::uint64_t tag = textTag ^ (inTag & beforeFirst);
-                const std::uint64_t closes = (counted ^ (inTag & first)) & masks.tagClose;
-                std::uint64_t keep = ~(tag | closes);
-
-                std::uint64_t spaces = 0;
-                std::uint64_t openBrackets = 0;
-                std::uint64_t closeBrackets = 0;
-                std::uint64_t nextValue = 0;
-                bool owesNext = false;
-                if constexpr (kLinks) {
-                    // The prefix XOR is linear, so the carry enters after it.
-                    const std::uint64_t quotes = masks.quote & tag;
-                    const std::uint64_t value = prefixXor(masks.quote & textTag) ^
-                                                (inTag & prefixXor(masks.quote & beforeFirst)) ^ inValue;
-                    const std::uint64_t opens = quotes & value;
-                    const std::uint64_t shuts = quotes & ~value;
-                    // An opening quote needs the byte before it for its "[", a
-                    // closing one the byte after it for its "]".
-                    if (((closes & value) | (opens & 1) | (opens & ((shuts << 1) | (shuts << 2)))) != 0) {
-                        state.mode = owesNoteClose ? Mode::AfterQuote : modeOf(inTag, inValue, kLinks);
-                        ++misses;
-                        p = Fallback::runBlocks(p, misses < 2 ? 1 : 1u << (misses < 6 ? misses : 6), end, out,
-                                                state, rules);
-                        break;
-                    }
-                    // A closing quote on the last byte owes its " ]" until a
-                    // byte follows, in the next block.
-                    const std::uint64_t closed = shuts & ~kLastByte;
-                    openBrackets = opens >> 1;
-                    closeBrackets = closed << 1;
-                    spaces = opens | closed;
-                    keep |= (value & ~quotes) | openBrackets | spaces | closeBrackets;
-                    nextValue = 0 - (value >> 63);
-                    owesNext = (shuts & kLastByte) != 0;
-                }
-
-                // Entities, in order, while they are common ones.
-                struct Decoded {
-                    unsigned at;
-                    char byte;
-                } decoded[16];
-                unsigned decodedCount = 0;
-                unsigned handOver = 64;
-                for (std::uint64_t amps = masks.ampersand & ~tag; amps != 0; amps &= amps - 1) {
-                    const unsigned at = lowestBit(amps);
-                    char byte = 0;
-                    const unsigned length = commonEntity(load64(p + at), byte);
-                    if (length == 0 || at + length > 64) {
-                        handOver = at;
-                        break;
-                    }
-                    decoded[decodedCount++] = {countBits(_bzhi_u64(keep, at)), byte};
-                    keep &= ~(((std::uint64_t{1} << (length - 1)) - 1) << (at + 1));
-                }
-                if (handOver < 64) {
-                    keep = _bzhi_u64(keep, handOver);
-                    spaces = _bzhi_u64(spaces, handOver);
-                    openBrackets = _bzhi_u64(openBrackets, handOver);
-                    closeBrackets = _bzhi_u64(closeBrackets, handOver);
-                }
-
-                if constexpr (kLinks) {
-                    if (owesNoteClose) {
-                        std::memcpy(out, kNoteClose, 2);
-                        out += 2;
-                    }
-                }
-                char* const packed = out;
-                if constexpr (kLinks) {
-                    out = Ops::packNotes(loaded, p, keep, spaces, openBrackets, closeBrackets, out);
-                } else {
-                    out = Ops::pack(loaded, p, keep, out);
-                }
-                for (unsigned i = 0; i < decodedCount; ++i) {
-                    packed[decoded[i].at] = decoded[i].byte;
-                }
-
-                if (handOver < 64) {
-                    state.mode = Mode::Text;
-                    p = Fallback::block(p + handOver, 64 - handOver, end, out, state, rules);
-                    break;
-                }
-                p += 64;
-                misses = 0;
-                inTag = 0 - (tag >> 63);
-                inValue = nextValue;
-                owesNoteClose = owesNext;
-                if (end - p < kReach) {
-                    state.mode = owesNoteClose ? Mode::AfterQuote : modeOf(inTag, inValue, kLinks);
-                    break;
-                }
             }
         }
         return Fallback::run(p, end, out, state, rules);
     }
+
+    // The state carried in: the pair of masks (and the owed " ]") that a
+    // block starting in `mode` enters with; false in an entity, where the
+    // machine goes on.
+    DETAGGER_BLOCK_STEP bool carryFrom(Mode mode, Carry& carry) {
+        switch (mode) {
+        case Mode::Text:
+            return true;
+        case Mode::Tag:
+        case Mode::Link:
+            carry.inTag = block::kAll;
+            return true;
+        case Mode::Quoted:
+            carry.inTag = block::kAll;
+            carry.inValue = block::kAll;
+            return true;
+        case Mode::AfterQuote:
+            carry.inTag = block::kAll;
+            carry.owesNoteClose = true;
+            return true;
+        case Mode::EntityLead:
+        case Mode::EntitySingle:
+        case Mode::EntitySecond:
+        case Mode::CodeStart:
+        case Mode::CodeDigits:
+        case Mode::EntityTail:
+            break;
+        }
+        return false;
+    }
+
+    template <bool kLinks>
+    DETAGGER_BLOCK_STEP Mode modeOf(const Carry& carry) {
+        return carry.owesNoteClose ? Mode::AfterQuote : block::modeOf(carry.inTag, carry.inValue, kLinks);
+    }
+
+    // Blocks from p, carry in hand, until the range's last kReach bytes, a
+    // block that breaks the fast path, or an entity it cannot decode; then
+    // state.mode says where the conversion stands. Returns where the next
+    // stretch starts.
+    template <bool kLinks>
+    DETAGGER_BLOCK_STEP const char* runStretch(const char* p, const char* const end, char*& out,
+                                               ConversionState& state, const ConversionRules& rules, Carry carry,
+                                               unsigned& misses) {
+        for (;;) {
+            const typename Ops::Block loaded = Ops::load(p);
+            if (passesWhole<kLinks>(loaded.masks, carry)) {
+                if (carry.inTag == 0) {
+                    Ops::copy64(loaded, p, out);
+                    out += 64;
+                }
+            } else {
+                Marks marks = tags(loaded.masks, carry);
+                if constexpr (kLinks) {
+                    if (!values(loaded.masks, carry, marks)) {
+                        state.mode = modeOf<kLinks>(carry);
+                        return Fallback::runBlocks(p, machineStretch(++misses), end, out, state, rules);
+                    }
+                }
+                Decoded decoded;
+                const unsigned handOver = entities(p, loaded.masks, marks, decoded);
+                out = write<kLinks>(loaded, p, marks, decoded, carry.owesNoteClose, out);
+                if (handOver < 64) {
+                    state.mode = Mode::Text;
+                    return Fallback::block(p + handOver, 64 - handOver, end, out, state, rules);
+                }
+                carry = marks.next;
+            }
+            misses = 0;
+            p += 64;
+            if (end - p < kReach) {
+                state.mode = modeOf<kLinks>(carry);
+                return p;
+            }
+        }
+    }
+
+    // A block of plain text from the text state, or one in a tag (outside a
+    // value) that goes on: no tag, note or entity to work out, so it is
+    // copied or dropped whole and the carry stays.
+    template <bool kLinks>
+    DETAGGER_BLOCK_STEP bool passesWhole(const BlockMasks& masks, const Carry& carry) {
+        const std::uint64_t events = masks.tagOpen | masks.tagClose;
+        return (events | (kLinks ? masks.quote & carry.inTag : 0) | (masks.ampersand & ~carry.inTag)) == 0 &&
+               !carry.owesNoteClose && (carry.inValue == 0 || !kLinks);
+    }
+
+    // Tags: the "<" and ">" that count, and the bytes inside tags, with the
+    // carry entered after the prefix XOR. Keeps every byte outside a tag;
+    // the carry out is in a tag when the block ends in one.
+    DETAGGER_BLOCK_STEP Marks tags(const BlockMasks& masks, const Carry& carry) {
+        const std::uint64_t events = masks.tagOpen | masks.tagClose;
+        const std::uint64_t order = _pext_u64(masks.tagOpen, events);
+        const std::uint64_t counted = _pdep_u64(order ^ (order << 1), events);
+        // From inside a tag only the first event counts otherwise: a first
+        // ">" closes, a first "<" is nothing.
+        const std::uint64_t first = events & (0 - events);
+        const std::uint64_t textTag = block::prefixXor(counted);
+        const std::uint64_t tag = textTag ^ (carry.inTag & (first - 1));
+        const std::uint64_t closes = (counted ^ (carry.inTag & first)) & masks.tagClose;
+        Marks marks{tag, textTag, first, closes, ~(tag | closes), 0, 0, 0, {}};
+        marks.next.inTag = 0 - (tag >> 63);
+        return marks;
+    }
+
+    // Values (links included): the quotes inside tags open and close them;
+    // a value's bytes are kept, and the bytes around its quotes become its
+    // brackets. False for a block that breaks what the brackets assume (a
+    // ">" inside a value, no byte free for a "[").
+    DETAGGER_BLOCK_STEP bool values(const BlockMasks& masks, const Carry& carry, Marks& marks) {
+        using block::prefixXor;
+        // The prefix XOR is linear, so the carry enters after it.
+        const std::uint64_t quotes = masks.quote & marks.tag;
+        const std::uint64_t value = prefixXor(masks.quote & marks.textTag) ^
+                                    (carry.inTag & prefixXor(masks.quote & (marks.first - 1))) ^ carry.inValue;
+        const std::uint64_t opens = quotes & value;
+        const std::uint64_t shuts = quotes & ~value;
+        // An opening quote needs the byte before it for its "[", a closing
+        // one the byte after it for its "]".
+        if (((marks.closes & value) | (opens & 1) | (opens & ((shuts << 1) | (shuts << 2)))) != 0) {
+            return false;
+        }
+        // A closing quote on the last byte owes its " ]" until a byte
+        // follows, in the next block.
+        const std::uint64_t closed = shuts & ~block::kLastByte;
+        marks.openBrackets = opens >> 1;
+        marks.closeBrackets = closed << 1;
+        marks.spaces = opens | closed;
+        marks.keep |= (value & ~quotes) | marks.openBrackets | marks.spaces | marks.closeBrackets;
+        marks.next.inValue = 0 - (value >> 63);
+        marks.next.owesNoteClose = (shuts & block::kLastByte) != 0;
+        return true;
+    }
+
+    // Entities: the text "&"s, in order, while they are common ones whose
+    // ";" lies in the block, decoded in place. Returns where the first other
+    // one is (the machine goes on from there, and nothing from there on is
+    // kept here), or 64.
+    DETAGGER_BLOCK_STEP unsigned entities(const char* p, const BlockMasks& masks, Marks& marks, Decoded& decoded) {
+        for (std::uint64_t amps = masks.ampersand & ~marks.tag; amps != 0; amps &= amps - 1) {
+            const unsigned at = block::lowestBit(amps);
+            char byte = 0;
+            const unsigned length = block::commonEntity(block::load64(p + at), byte);
+            if (length == 0 || at + length > 64) {
+                marks.keep = _bzhi_u64(marks.keep, at);
+                marks.spaces = _bzhi_u64(marks.spaces, at);
+                marks.openBrackets = _bzhi_u64(marks.openBrackets, at);
+                marks.closeBrackets = _bzhi_u64(marks.closeBrackets, at);
+                return at;
+            }
+            decoded.entities[decoded.count++] = {block::countBits(_bzhi_u64(marks.keep, at)), byte};
+            marks.keep &= ~(((std::uint64_t{1} << (length - 1)) - 1) << (at + 1));
+        }
+        return 64;
+    }
+
+    // The bytes kept, packed to the front by the Ops with the brackets in
+    // place, after the " ]" owed from the block before; then each decoded
+    // entity's byte over its "&".
+    template <bool kLinks>
+    DETAGGER_BLOCK_STEP char* write(const typename Ops::Block& loaded, const char* p, const Marks& marks,
+                                    const Decoded& decoded, bool owesNoteClose, char* out) {
+        if constexpr (kLinks) {
+            if (owesNoteClose) {
+                std::memcpy(out, kNoteClose, 2);
+                out += 2;
+            }
+        }
+        char* const packed = out;
+        if constexpr (kLinks) {
+            out = Ops::packNotes(loaded, p, marks.keep, marks.spaces, marks.openBrackets, marks.closeBrackets, out);
+        } else {
+            out = Ops::pack(loaded, p, marks.keep, out);
+        }
+        for (unsigned i = 0; i < decoded.count; ++i) {
+            packed[decoded.entities[i].at] = decoded.entities[i].byte;
+        }
+        return out;
+    }
 };
+
+#undef DETAGGER_BLOCK_STEP
 
 }  // namespace
 }  // namespace detagger::kernels

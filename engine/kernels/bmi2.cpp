@@ -14,7 +14,12 @@
 #include "kernels/avx2_classifier.h"
 #include "kernels/block_kernel.h"
 
-namespace detagger::kernels::bmi2 {
+namespace detagger::kernels {
+namespace avx2 {
+char* convert(const char*, const char*, char*, ConversionState&, const ConversionRules&);
+}
+
+namespace bmi2 {
 
 namespace {
 
@@ -57,13 +62,28 @@ __m256i withBrackets(const char* from, std::uint32_t spaces, std::uint32_t opens
 
 struct Ops {
     using Classifier = Avx2Classifier;
-    // Measured on Zen 5 (the only processor measured, where the AVX-512
-    // kernel runs instead): the AVX2 machine is faster below 5.5 stops a
-    // block with links, and from a quarter of a stop to 3 without (plain
-    // text with hardly any markup is a block copied whole here, and the
-    // documentation corpus, at 5.6, is half as fast again here).
-    static constexpr StopBand kMachineWithLinks{0, 352, true};
-    static constexpr StopBand kMachineWithoutLinks{16, 192, false};
+    // Where the AVX2 machine is faster, per 64 blocks (how each figure
+    // was found: dispatch.cpp).
+    static StopBands bands(ProcessorFamily family) {
+        switch (family) {
+        case ProcessorFamily::Zen3:
+            return {{0, 352, true}, {16, 115, false}};
+        case ProcessorFamily::IntelWithAvx512:
+        case ProcessorFamily::IntelWithoutAvx512:
+            return {{0, 360, true}, {16, 148, false}};
+        case ProcessorFamily::Zen4OrLater:
+        case ProcessorFamily::Other:
+            break;
+        }
+        return {{0, 352, true}, {16, 192, false}};
+    }
+    // A sparse range goes to the AVX2 kernel itself: the same machine, but
+    // this file's copy of it ran 8-12 % behind on sparse and plain pages
+    // (engine_bench, Ice Lake), as code laid out for the block loop.
+    static char* machine(const char* begin, const char* end, char* out, ConversionState& state,
+                         const ConversionRules& rules) {
+        return avx2::convert(begin, end, out, state, rules);
+    }
     struct Block {
         BlockMasks masks;
     };
@@ -118,5 +138,18 @@ bool handsToMachine(const char* begin, const char* end, const ConversionRules& r
     return BlockKernel<Ops>::handsToMachine(begin, end, rules);
 }
 
-}  // namespace detagger::kernels::bmi2
+unsigned long rangesHandedToMachine() { return BlockKernel<Ops>::rangesHanded(); }
+
+char* convertByBlocks(const char* begin, const char* end, char* out, ConversionState& state,
+                      const ConversionRules& rules) {
+    return BlockKernel<Ops>::convertByBlocks(begin, end, out, state, rules);
+}
+
+char* convertByMachine(const char* begin, const char* end, char* out, ConversionState& state,
+                       const ConversionRules& rules) {
+    return BlockKernel<Ops>::convertByMachine(begin, end, out, state, rules);
+}
+
+}  // namespace bmi2
+}  // namespace detagger::kernels
 #endif

@@ -14,15 +14,38 @@
 //  - bmi2: the block kernel on AVX2, where pext and pdep are fast: Intel
 //    since Haswell without AVX-512 (the client parts since Alder Lake among
 //    them) and AMD's Zen 3. It gives its sparse ranges to the AVX2 machine
-//    (bands measured on Zen 5, bmi2.cpp), so it is never much slower than
+//    (bands per family, below), so it is never much slower than
 //    avx2 and up to 1.5 times faster on dense documents.
 //  - avx2: AMD's Zen 1 and 2 (family 17h) and their licensed copies, where
 //    pext and pdep are microcoded, and every other processor with AVX2.
 //  - sse2: every other x86-64 processor; portable elsewhere.
+//
+// The block kernels' bands (where a range is sparse enough that their own
+// machine converts it faster, in stops per 64 blocks; block_kernel.h) are
+// set per processor family (familyOf) from bench/band_bench, which sweeps
+// prose pages across markup densities and prints the crossovers:
+//  - Intel with AVX-512, measured on an Ice Lake server part (family 6,
+//    model 106), one core, fastest of 15: avx512 with links, the machine is
+//    faster below 2.31 stops a block (148), by 5-20 % on prose; without
+//    links the two are within 8 % of each other below 1.36 stops (87) and
+//    the block loop is 10-60 % faster above, so the band is 16-88. bmi2
+//    with links below 5.62 (360, 0.77-1.5 times), without links from 0.24
+//    to 2.32 (15-148; 1.05-1.24 times in it, and up to 0.53 above it).
+//  - Intel without AVX-512 (Haswell to the client parts): not measured;
+//    bmi2 takes the bands measured on the Ice Lake part, whose cores run the
+//    same AVX2 and BMI2 code at the same costs per instruction.
+//  - Zen 3: not measured here; bmi2's bands from the figures of a Zen 3
+//    sweep (one core, 15 repetitions): with links a crossover at 5.3-5.8
+//    stops (the 352 kept), without links the block loop wins from 1.8 (115).
+//  - Zen 4 and 5: not measured here; the bands measured earlier on Zen 5
+//    with engine_bench's dense and sparse pages (avx512 224 with links and
+//    16-192 without; bmi2 352 and 16-192), which are also the bands of any
+//    other family.
 
 #include "kernels/kernel.h"
 
 #include <cstring>
+#include <iterator>
 
 #if defined(__x86_64__) || defined(_M_X64)
 #define DETAGGER_X86_64 1
@@ -100,6 +123,17 @@ bool processorHasAvx2() {
     return (cpuid(7).ebx & kWanted) == kWanted;
 }
 
+// The family number of cpuid leaf 1: the base one, plus the extended one
+// where the base one is 0xF.
+unsigned familyNumber() {
+    const unsigned signature = cpuid(1).eax;
+    unsigned family = (signature >> 8) & 0xF;
+    if (family == 0xF) {
+        family += (signature >> 20) & 0xFF;
+    }
+    return family;
+}
+
 // The block kernel also multiplies without carries (PCLMULQDQ, leaf 1 ECX
 // bit 1) and counts bits (POPCNT, bit 23), and it gathers and scatters bits with pext and pdep on every
 // block: one cycle on Intel's processors since Haswell (every one with
@@ -120,12 +154,7 @@ bool processorHasFastBitGathering() {
         return true;
     }
     if (std::strcmp(name, "AuthenticAMD") == 0) {
-        const unsigned signature = cpuid(1).eax;
-        unsigned family = (signature >> 8) & 0xF;
-        if (family == 0xF) {
-            family += (signature >> 20) & 0xFF;
-        }
-        return family >= 0x19;
+        return familyNumber() >= 0x19;
     }
     return false;
 }
@@ -149,124 +178,168 @@ bool processorHasAvx512() {
 }
 #endif
 
+// Whether the processor runs the kernel, asked once per kernel.
+bool always() { return true; }
+#if defined(DETAGGER_X86_64) && defined(DETAGGER_HAVE_AVX2_KERNEL)
+bool hasAvx2() {
+    static const bool has = processorHasAvx2();
+    return has;
+}
+bool hasFastBitGathering() {
+    static const bool has = processorHasFastBitGathering();
+    return has;
+}
+#endif
+#if defined(DETAGGER_X86_64) && defined(DETAGGER_HAVE_AVX512_KERNEL)
+bool hasAvx512() {
+    static const bool has = processorHasAvx512();
+    return has;
+}
+#endif
+
+// Every kernel, slowest first, as kKernels lists them: its name, what the
+// processor needs for it, whether this one has that, and its entry. A
+// kernel this build leaves out has no entry. Everything that names,
+// chooses or reports a kernel reads this table.
+struct KernelRow {
+    KernelInfo info;
+    bool (*runsHere)();
+};
+const KernelRow kTable[] = {
+    {{Kernel::Portable, "portable", "any processor", kernels::portable::convert}, always},
+#ifdef DETAGGER_X86_64
+    {{Kernel::Sse2, "sse2", "x86-64", kernels::sse2::convert}, always},
+#else
+    {{Kernel::Sse2, "sse2", "x86-64", nullptr}, always},
+#endif
+#if defined(DETAGGER_X86_64) && defined(DETAGGER_HAVE_AVX2_KERNEL)
+    {{Kernel::Avx2, "avx2", "AVX2, BMI1 and BMI2, saved by the system", kernels::avx2::convert}, hasAvx2},
+    {{Kernel::Bmi2, "bmi2", "avx2's, PCLMULQDQ and POPCNT, and pext and pdep in one cycle (Intel, AMD since Zen 3)",
+      kernels::bmi2::convert},
+     hasFastBitGathering},
+#else
+    {{Kernel::Avx2, "avx2", "AVX2, BMI1 and BMI2, saved by the system", nullptr}, always},
+    {{Kernel::Bmi2, "bmi2", "avx2's, PCLMULQDQ and POPCNT, and pext and pdep in one cycle (Intel, AMD since Zen 3)",
+      nullptr},
+     always},
+#endif
+#if defined(DETAGGER_X86_64) && defined(DETAGGER_HAVE_AVX512_KERNEL)
+    {{Kernel::Avx512, "avx512", "bmi2's, and AVX-512 F, BW, VL and VBMI2, saved by the system",
+      kernels::avx512::convert},
+     hasAvx512},
+#else
+    {{Kernel::Avx512, "avx512", "bmi2's, and AVX-512 F, BW, VL and VBMI2, saved by the system", nullptr}, always},
+#endif
+};
+static_assert(std::size(kTable) == std::size(kKernels), "one row per kernel");
+
+const KernelRow& row(Kernel kernel) {
+    for (const KernelRow& r : kTable) {
+        if (r.info.kernel == kernel) {
+            return r;
+        }
+    }
+    return kTable[0];
+}
+
 }  // namespace
 
+ProcessorFamily familyOf(const char* vendor, unsigned family, bool hasAvx512) {
+    if (std::strcmp(vendor, "GenuineIntel") == 0) {
+        return hasAvx512 ? ProcessorFamily::IntelWithAvx512 : ProcessorFamily::IntelWithoutAvx512;
+    }
+    if (std::strcmp(vendor, "AuthenticAMD") == 0) {
+        if (family >= 0x1A || (family == 0x19 && hasAvx512)) {
+            return ProcessorFamily::Zen4OrLater;
+        }
+        if (family == 0x19) {
+            return ProcessorFamily::Zen3;
+        }
+    }
+    return ProcessorFamily::Other;
+}
+
+ProcessorFamily processorFamily() {
+#if defined(DETAGGER_X86_64) && defined(DETAGGER_HAVE_AVX2_KERNEL)
+    static const ProcessorFamily family = [] {
+        const Cpuid leaf0 = cpuid(0);
+        char vendor[13] = {};
+        std::memcpy(vendor, &leaf0.ebx, 4);
+        std::memcpy(vendor + 4, &leaf0.edx, 4);
+        std::memcpy(vendor + 8, &leaf0.ecx, 4);
+#ifdef DETAGGER_HAVE_AVX512_KERNEL
+        const bool avx512 = hasAvx512();
+#else
+        const bool avx512 = false;
+#endif
+        return familyOf(vendor, familyNumber(), avx512);
+    }();
+    return family;
+#else
+    return ProcessorFamily::Other;
+#endif
+}
+
+const KernelInfo& kernelInfo(Kernel kernel) { return row(kernel).info; }
+
 bool kernelAvailable(Kernel kernel) {
-    switch (kernel) {
-    case Kernel::Portable:
-        return true;
-    case Kernel::Sse2:
-#ifdef DETAGGER_X86_64
-        return true;
-#else
-        return false;
-#endif
-    case Kernel::Avx2: {
-#if defined(DETAGGER_X86_64) && defined(DETAGGER_HAVE_AVX2_KERNEL)
-        static const bool available = processorHasAvx2();
-        return available;
-#else
-        return false;
-#endif
-    }
-    case Kernel::Bmi2: {
-#if defined(DETAGGER_X86_64) && defined(DETAGGER_HAVE_AVX2_KERNEL)
-        static const bool available = processorHasFastBitGathering();
-        return available;
-#else
-        return false;
-#endif
-    }
-    case Kernel::Avx512: {
-#if defined(DETAGGER_X86_64) && defined(DETAGGER_HAVE_AVX512_KERNEL)
-        static const bool available = processorHasAvx512();
-        return available;
-#else
-        return false;
-#endif
-    }
-    }
-    return false;
+    const KernelRow& r = row(kernel);
+    return r.info.convert != nullptr && r.runsHere();
 }
 
 Kernel bestKernel() { return chooseKernel(nullptr, kernelAvailable).kernel; }
 
 KernelChoice chooseKernel(const char* forced, bool (*available)(Kernel)) {
     Kernel best = Kernel::Portable;
-    for (Kernel kernel : kKernels) {
-        if (available(kernel)) {
-            best = kernel;
+    for (const KernelRow& r : kTable) {
+        if (available(r.info.kernel)) {
+            best = r.info.kernel;
         }
     }
     if (forced == nullptr || *forced == '\0') {
         return {best, {}};
     }
     std::string names;
-    for (Kernel kernel : kKernels) {
-        if (std::strcmp(forced, kernelName(kernel)) == 0) {
-            if (available(kernel)) {
-                return {kernel, {}};
+    for (const KernelRow& r : kTable) {
+        if (std::strcmp(forced, r.info.name) == 0) {
+            if (available(r.info.kernel)) {
+                return {r.info.kernel, {}};
             }
             return {best, std::string("DETAGGER_KERNEL=") + forced + ": this processor cannot run the " + forced +
                               " kernel; running " + kernelName(best)};
         }
         names += names.empty() ? "" : ", ";
-        names += kernelName(kernel);
+        names += r.info.name;
     }
     return {best, std::string("DETAGGER_KERNEL=") + forced + ": no such kernel (" + names + "); running " +
                       kernelName(best)};
 }
 
 KernelFunction kernelFunction(Kernel kernel) {
-    // A kernel this processor cannot run falls back to the next slower one.
-    switch (kernel) {
-    case Kernel::Portable:
-        break;
-    case Kernel::Sse2:
-#ifdef DETAGGER_X86_64
-        return kernels::sse2::convert;
-#else
-        break;
-#endif
-    case Kernel::Avx2:
-#if defined(DETAGGER_X86_64) && defined(DETAGGER_HAVE_AVX2_KERNEL)
-        if (kernelAvailable(Kernel::Avx2)) {
-            return kernels::avx2::convert;
+    // The nearest kernel at or below `kernel` that runs here: the portable
+    // one runs everywhere. The run report names the kernel by the function
+    // that ran (kernelRunBy), so a fallback never passes for the kernel asked.
+    KernelFunction function = kernels::portable::convert;
+    for (const KernelRow& r : kTable) {
+        if (kernelAvailable(r.info.kernel)) {
+            function = r.info.convert;
         }
-#endif
-        return kernelFunction(Kernel::Sse2);
-    case Kernel::Bmi2:
-#if defined(DETAGGER_X86_64) && defined(DETAGGER_HAVE_AVX2_KERNEL)
-        if (kernelAvailable(Kernel::Bmi2)) {
-            return kernels::bmi2::convert;
+        if (r.info.kernel == kernel) {
+            break;
         }
-#endif
-        return kernelFunction(Kernel::Avx2);
-    case Kernel::Avx512:
-#if defined(DETAGGER_X86_64) && defined(DETAGGER_HAVE_AVX512_KERNEL)
-        if (kernelAvailable(Kernel::Avx512)) {
-            return kernels::avx512::convert;
-        }
-#endif
-        return kernelFunction(Kernel::Bmi2);
     }
-    return kernels::portable::convert;
+    return function;
 }
 
-const char* kernelName(Kernel kernel) {
-    switch (kernel) {
-    case Kernel::Portable:
-        return "portable";
-    case Kernel::Sse2:
-        return "sse2";
-    case Kernel::Avx2:
-        return "avx2";
-    case Kernel::Bmi2:
-        return "bmi2";
-    case Kernel::Avx512:
-        return "avx512";
+Kernel kernelRunBy(KernelFunction function) {
+    for (const KernelRow& r : kTable) {
+        if (r.info.convert == function) {
+            return r.info.kernel;
+        }
     }
-    return "unknown";
+    return Kernel::Portable;
 }
+
+const char* kernelName(Kernel kernel) { return row(kernel).info.name; }
 
 }  // namespace detagger

@@ -5,8 +5,10 @@
 // bytes that matter. Each classifies 64 input bytes at a time into bit masks
 // of "<", ">", '"' and "&"; the machine (machine.h) then moves from state to
 // state by bit operations on those masks and copies text runs with wide
-// stores, and the block kernel (bmi2.cpp) works out the whole block at once,
-// handing the machine what it cannot.
+// stores, and the block kernel (block_kernel.h, run by the bmi2 and avx512
+// kernels) works out the whole block at once, handing the machine what it
+// cannot. The table of kernels, what each needs of the processor and its
+// entry, is in dispatch.cpp.
 #pragma once
 
 #include <cstddef>
@@ -49,14 +51,44 @@ constexpr std::size_t kernelOutputBound(std::size_t size) { return 2 * size + kK
 using KernelFunction = char* (*)(const char* begin, const char* end, char* out, ConversionState& state,
                                  const ConversionRules& rules);
 
+// A kernel's row of the table (dispatch.cpp): its name, what the processor
+// needs to run it, and its entry (null where this build has none).
+struct KernelInfo {
+    Kernel kernel;
+    const char* name;
+    const char* needs;
+    KernelFunction convert;
+};
+const KernelInfo& kernelInfo(Kernel kernel);
+
 // Whether this build and this processor can run the kernel.
 bool kernelAvailable(Kernel kernel);
 // The fastest kernel available here.
 Kernel bestKernel();
 // The function that converts with `kernel`; one this processor cannot run
-// gives the next slower kernel's.
+// gives the next slower kernel's that it can, which the run reports.
 KernelFunction kernelFunction(Kernel kernel);
+// The kernel whose entry `function` is: what a run reports as the kernel
+// that converted, named from the function it called, not from its plan.
+Kernel kernelRunBy(KernelFunction function);
 const char* kernelName(Kernel kernel);
+
+// The processor families the block kernels' bands are measured for
+// (block_kernel.h, StopBand): the choice of handing a sparse range to the
+// machine depends on how fast each side runs, which differs by family.
+enum class ProcessorFamily {
+    Other,
+    IntelWithoutAvx512,  // Haswell to the client parts of today
+    IntelWithAvx512,     // Ice Lake and later server parts
+    Zen3,                // AMD family 19h without AVX-512
+    Zen4OrLater,         // AMD family 19h with AVX-512, and 1Ah (Zen 5)
+};
+
+// The family of a processor by its vendor's name (cpuid leaf 0), its
+// family number (base and extended, added as the vendors say) and whether
+// it has AVX-512; and the family of this processor.
+ProcessorFamily familyOf(const char* vendor, unsigned family, bool hasAvx512);
+ProcessorFamily processorFamily();
 
 // The environment variable that forces a kernel by its name, for a bug
 // report or a measurement. The front ends read it once, at their start.

@@ -102,22 +102,23 @@ public:
     // Runs the states over the first `limit` (1 to 64) bytes at b; returns
     // where the next block starts (past b + limit only when an entity's tail
     // was skipped further). Needs kReach bytes readable at b.
+    //
+    // Each state, as the overview says: while bytes remain, the run to its
+    // next stop is copied or dropped and the stop moves to the next state;
+    // at the block's end the mode is stored. Every position stays at or
+    // below `limit`, so a state that has no stop left ends at b + limit.
+    // One function of some 80 lines, on purpose: each change of state is a
+    // jump to the next state's label, and a jump cannot leave a function.
 #if defined(__GNUC__)
     // Inlined wherever it runs, so that `out` and the masks stay in
     // registers across a stretch of blocks.
     [[gnu::always_inline]]
 #endif
     static inline const char* block(const char* const b, const unsigned limit, const char* const end, char*& out,
-                             ConversionState& state, const ConversionRules& rules) {
+                                    ConversionState& state, const ConversionRules& rules) {
+        // Read once: a store through `out` could otherwise reload it.
         const bool includeLinks = rules.includeLinks;
-        BlockMasks masks = Classifier::classify(b);
-        if (limit < 64) {
-            const std::uint64_t valid = (std::uint64_t{1} << limit) - 1;
-            masks.tagOpen &= valid;
-            masks.tagClose &= valid;
-            masks.quote &= valid;
-            masks.ampersand &= valid;
-        }
+        const BlockMasks masks = classifyWithin(b, limit);
         const std::uint64_t textStops = masks.tagOpen | masks.ampersand;
         const std::uint64_t linkStops = masks.tagClose | masks.quote;
         unsigned pos = 0;
@@ -144,14 +145,8 @@ public:
         }
 
     text:
-        if (pos >= limit) {
-            state.mode = Mode::Text;
-            return b + pos;
-        }
-        at = copyToStop(b, pos, limit, textStops, out);
-        if (at == kNoStop) {
-            state.mode = Mode::Text;
-            return b + limit;
+        if (pos >= limit || (at = copyToStop(b, pos, limit, textStops, out)) == kNoStop) {
+            return leave(state, Mode::Text, b + limit);
         }
         pos = at + 1;
         if (b[at] == kAmpersand) {
@@ -163,27 +158,15 @@ public:
         }
 
     tag:
-        if (pos >= limit) {
-            state.mode = Mode::Tag;
-            return b + pos;
-        }
-        at = nextStop(masks.tagClose, pos);
-        if (at == kNoStop) {
-            state.mode = Mode::Tag;
-            return b + limit;
+        if (pos >= limit || (at = nextStop(masks.tagClose, pos)) == kNoStop) {
+            return leave(state, Mode::Tag, b + limit);
         }
         pos = at + 1;
         goto text;
 
     link:
-        if (pos >= limit) {
-            state.mode = Mode::Link;
-            return b + pos;
-        }
-        at = nextStop(linkStops, pos);
-        if (at == kNoStop) {
-            state.mode = Mode::Link;
-            return b + limit;
+        if (pos >= limit || (at = nextStop(linkStops, pos)) == kNoStop) {
+            return leave(state, Mode::Link, b + limit);
         }
         pos = at + 1;
         if (b[at] == kTagClose) {
@@ -192,21 +175,14 @@ public:
         out = put(out, kNoteOpen);
 
     quoted:
-        if (pos >= limit) {
-            state.mode = Mode::Quoted;
-            return b + pos;
-        }
-        at = copyToStop(b, pos, limit, masks.quote, out);
-        if (at == kNoStop) {
-            state.mode = Mode::Quoted;
-            return b + limit;
+        if (pos >= limit || (at = copyToStop(b, pos, limit, masks.quote, out)) == kNoStop) {
+            return leave(state, Mode::Quoted, b + limit);
         }
         pos = at + 1;
 
     afterQuote:
         if (pos >= limit) {
-            state.mode = Mode::AfterQuote;
-            return b + pos;
+            return leave(state, Mode::AfterQuote, b + limit);
         }
         // A byte follows the closing quote, so the note is closed.
         out = put(out, kNoteClose);
@@ -224,6 +200,26 @@ public:
 
 private:
     using Entities = EntityStates<Classifier>;
+
+    // The block's masks, with no stop past its first `limit` bytes.
+    static BlockMasks classifyWithin(const char* b, unsigned limit) {
+        BlockMasks masks = Classifier::classify(b);
+        if (limit < 64) {
+            const std::uint64_t valid = (std::uint64_t{1} << limit) - 1;
+            masks.tagOpen &= valid;
+            masks.tagClose &= valid;
+            masks.quote &= valid;
+            masks.ampersand &= valid;
+        }
+        return masks;
+    }
+
+    // Where a block ends in `mode`: the mode is stored, and the next block
+    // starts at `next`.
+    static const char* leave(ConversionState& state, Mode mode, const char* next) {
+        state.mode = mode;
+        return next;
+    }
 
     static constexpr unsigned kNoStop = 64;
 

@@ -8,6 +8,18 @@
 
 namespace detagger {
 
+std::size_t ringChunkSize(std::size_t planned, std::optional<std::uint64_t> inputSize, unsigned threads) {
+    if (!inputSize) {
+        return planned;
+    }
+    const std::uint64_t fits = *inputSize / (8 * (std::uint64_t{threads} + 2));
+    std::size_t chunk = planned;
+    while (chunk / 2 >= kSmallestRingChunk && chunk > fits) {
+        chunk /= 2;
+    }
+    return chunk;
+}
+
 ChunkRing::ChunkRing(ChunkReader& reader, KernelFunction convert, const ConversionRules& rules, unsigned threads)
     : m_reader(reader), m_convert(convert), m_rules(rules), m_threads(threads), m_slots(threads + 2) {
     const std::size_t chunkSize = reader.chunkSize();

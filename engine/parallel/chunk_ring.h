@@ -8,6 +8,11 @@
 // and the memory is the same whatever the input's size. Where no worker
 // runs (a stream that ends within its first chunk needs none), the calling
 // thread converts the chunks itself.
+//
+// The ring's chunks are sized by the input where its size is known
+// (ringChunkSize, which planning applies): a slot's pages cost a fault each
+// when first written, so a ring as large as a small input would cost more
+// than converting it.
 #pragma once
 
 #include <condition_variable>
@@ -17,6 +22,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -30,6 +36,19 @@ namespace detagger {
 
 class ByteSink;
 class ChunkReader;
+
+// The ring never takes less: below it the cost of each chunk (its guess,
+// its hand-over, its write) shows. Measured on a 16 MiB page at 4 threads:
+// 64 KiB chunks fault the fewest pages but their wall time varies most.
+inline constexpr std::size_t kSmallestRingChunk = std::size_t{256} << 10;
+
+// The chunk of a ring of `threads` + 2 slots for an input of `inputSize`
+// bytes (none: not known, as for a stream): `planned`, halved while the
+// whole ring would take more than an eighth of the input and the half is
+// no less than kSmallestRingChunk. A 16 MiB page on 4
+// threads then takes chunks of 256 KiB, and a page of 64 MiB or more the
+// planned ones.
+std::size_t ringChunkSize(std::size_t planned, std::optional<std::uint64_t> inputSize, unsigned threads);
 
 class ChunkRing {
 public:

@@ -21,10 +21,12 @@ namespace detagger {
 #if defined(__x86_64__) || defined(_M_X64)
 namespace kernels::bmi2 {
 bool handsToMachine(const char*, const char*, const ConversionRules&);
+unsigned long rangesHandedToMachine();
 }
 #ifdef DETAGGER_HAVE_AVX512_KERNEL
 namespace kernels::avx512 {
 bool handsToMachine(const char*, const char*, const ConversionRules&);
+unsigned long rangesHandedToMachine();
 }
 #endif
 #endif
@@ -255,43 +257,99 @@ TEST(ForcedKernel, UnknownNameIsReportedAndTheBestRuns) {
 // links and without. A dense one (a tag every 9 bytes), a small range of
 // the same prose, and plain text without links (nothing for the machine to
 // skip, where the block kernel copies fastest) stay on the block loop.
-TEST(BlockKernelPages, SparseRangesGoToTheMachineWhole) {
-    const auto repeat = [](const std::string& unit, std::size_t size) {
-        std::string text;
-        while (text.size() < size) {
-            text += unit;
-        }
-        return text;
-    };
-    const std::string prose = repeat(std::string(184, 'w') + "<i>ab</i>" + std::string(7, ' '), 128 << 10);
-    const std::string dense = repeat("<b>ab</b>", 128 << 10);
-    const std::string small = prose.substr(0, 16 << 10);
-    const std::string plain = filler(128 << 10);
-    using HandsToMachine = bool (*)(const char*, const char*, const ConversionRules&);
-    std::vector<std::pair<const char*, HandsToMachine>> kernels;
+// A block kernel's own view of the hand-over: whether it would give a range
+// to the machine, and how many ranges it has given.
+struct BlockKernelView {
+    const char* name;
+    Kernel kernel;
+    bool (*handsToMachine)(const char*, const char*, const ConversionRules&);
+    unsigned long (*rangesHanded)();
+};
+
+std::vector<BlockKernelView> blockKernelsHere() {
+    std::vector<BlockKernelView> kernels;
 #if defined(__x86_64__) || defined(_M_X64)
     if (kernelAvailable(Kernel::Bmi2)) {
-        kernels.emplace_back("bmi2", kernels::bmi2::handsToMachine);
+        kernels.push_back({"bmi2", Kernel::Bmi2, kernels::bmi2::handsToMachine, kernels::bmi2::rangesHandedToMachine});
     }
 #ifdef DETAGGER_HAVE_AVX512_KERNEL
     if (kernelAvailable(Kernel::Avx512)) {
-        kernels.emplace_back("avx512", kernels::avx512::handsToMachine);
+        kernels.push_back(
+            {"avx512", Kernel::Avx512, kernels::avx512::handsToMachine, kernels::avx512::rangesHandedToMachine});
     }
 #endif
 #endif
+    return kernels;
+}
+
+std::string repeated(const std::string& unit, std::size_t size) {
+    std::string text;
+    while (text.size() < size) {
+        text += unit;
+    }
+    return text;
+}
+
+// Prose with a tag every 200 bytes (82 stops per 4 KiB), and a dense page
+// with a tag every 9 bytes.
+const std::string& sparseProse() {
+    static const std::string prose = repeated(std::string(184, 'w') + "<i>ab</i>" + std::string(7, ' '), 128 << 10);
+    return prose;
+}
+const std::string& densePage() {
+    static const std::string dense = repeated("<b>ab</b>", 128 << 10);
+    return dense;
+}
+
+// Where markup is sparse the machine is the faster: a large range of prose
+// goes to it whole, with links and without. A dense one, a small range of
+// the same prose, and plain text without links (nothing for the machine to
+// skip, where the block kernel copies fastest) stay on the block loop.
+TEST(BlockKernelPages, SparseRangesGoToTheMachineWhole) {
+    const std::string small = sparseProse().substr(0, 16 << 10);
+    const std::string plain = filler(128 << 10);
+    const std::vector<BlockKernelView> kernels = blockKernelsHere();
     if (kernels.empty()) {
         GTEST_SKIP() << "this processor runs no block kernel";
     }
-    const auto handed = [](HandsToMachine hands, const std::string& text, bool links) {
-        return hands(text.data(), text.data() + text.size(), {links, OutputEncoding::Windows1252});
-    };
-    for (const auto& [name, hands] : kernels) {
+    for (const BlockKernelView& kernel : kernels) {
+        const auto handed = [&](const std::string& text, bool links) {
+            return kernel.handsToMachine(text.data(), text.data() + text.size(), {links, OutputEncoding::Windows1252});
+        };
         for (const bool links : {true, false}) {
-            EXPECT_TRUE(handed(hands, prose, links)) << name << ", sparse prose, links " << links;
-            EXPECT_FALSE(handed(hands, dense, links)) << name << ", dense page, links " << links;
-            EXPECT_FALSE(handed(hands, small, links)) << name << ", small range, links " << links;
+            EXPECT_TRUE(handed(sparseProse(), links)) << kernel.name << ", sparse prose, links " << links;
+            EXPECT_FALSE(handed(densePage(), links)) << kernel.name << ", dense page, links " << links;
+            EXPECT_FALSE(handed(small, links)) << kernel.name << ", small range, links " << links;
         }
-        EXPECT_FALSE(handed(hands, plain, false)) << name << ", plain text without links";
+        EXPECT_FALSE(handed(plain, false)) << kernel.name << ", plain text without links";
+    }
+}
+
+// The hand-over as the path that ran: converting the sparse range through
+// the kernel's entry gives it to the machine once, the dense one never, and
+// both write what the portable kernel writes.
+TEST(BlockKernelPages, TheSparseRangeIsConvertedByTheMachine) {
+    const std::vector<BlockKernelView> kernels = blockKernelsHere();
+    if (kernels.empty()) {
+        GTEST_SKIP() << "this processor runs no block kernel";
+    }
+    const auto convert = [](Kernel kernel, const std::string& text, bool links) {
+        std::vector<char> out(kernelOutputBound(text.size()));
+        ConversionState state;
+        char* const end = kernelFunction(kernel)(text.data(), text.data() + text.size(), out.data(), state,
+                                                       {links, OutputEncoding::Windows1252});
+        return std::string(out.data(), static_cast<std::size_t>(end - out.data()));
+    };
+    for (const BlockKernelView& kernel : kernels) {
+        for (const bool links : {true, false}) {
+            const unsigned long before = kernel.rangesHanded();
+            EXPECT_EQ(convert(kernel.kernel, sparseProse(), links), convert(Kernel::Portable, sparseProse(), links))
+                << kernel.name << ", links " << links;
+            EXPECT_EQ(kernel.rangesHanded(), before + 1) << kernel.name << ": the sparse range, links " << links;
+            EXPECT_EQ(convert(kernel.kernel, densePage(), links), convert(Kernel::Portable, densePage(), links))
+                << kernel.name << ", links " << links;
+            EXPECT_EQ(kernel.rangesHanded(), before + 1) << kernel.name << ": the dense range, links " << links;
+        }
     }
 }
 

@@ -265,10 +265,18 @@ TEST_F(ChannelFiles, FullDeviceFailsTheRunAtClose) {
 TEST_F(ChannelFiles, FullDeviceFailsWhenBufferFillsMidRun) {
     DETAGGER_POSIX_ONLY("/dev/full");
     const std::string in = writeFile("in.htm", std::string(5000, 'x'));
-    ConversionChannels channels(64);
-    channels.openInput(in);
-    channels.openOutput("/dev/full");
-    EXPECT_EQ(failure([&] { convertText(channels, programPlan(true)); }).reason(), "No space left on device");
+    // Chunks far smaller than the input, on the calling thread and on
+    // threads: either way the output fills before the input ends.
+    for (const unsigned threads : {1u, 4u}) {
+        ConversionChannels channels(64);
+        channels.openInput(in);
+        channels.openOutput("/dev/full");
+        RunPlan plan = programPlan(true);
+        plan.threads = threads;
+        plan.chunkSize = 64;
+        EXPECT_EQ(failure([&] { convertText(channels, plan); }).reason(), "No space left on device")
+            << threads << " threads";
+    }
 }
 
 TEST_F(ChannelFiles, SameFileThroughEverySpelling) {

@@ -90,6 +90,57 @@ TEST(KernelChoice, AKernelThatCannotRunFallsBackToOneThatCan) {
     }
 }
 
+// The table names each kernel and holds its own entry; the report names a
+// kernel from the function that converted, so a kernel dispatched to
+// another's function is reported as that other one.
+TEST(KernelChoice, TheTableHoldsEachKernelsOwnEntryAndTheReportNamesIt) {
+    for (const KernelEntry& entry : kKernelEntries) {
+        const KernelInfo& info = kernelInfo(entry.kernel);
+        EXPECT_EQ(info.kernel, entry.kernel) << kernelName(entry.kernel);
+        EXPECT_EQ(info.convert, entry.function) << kernelName(entry.kernel);
+        EXPECT_STRNE(info.needs, "") << kernelName(entry.kernel);
+        EXPECT_EQ(kernelRunBy(entry.function), entry.kernel) << kernelName(entry.kernel);
+    }
+}
+
+RunReport run(std::string_view input, const RunPlan& plan, bool asStream);
+
+TEST(KernelChoice, TheRunReportsTheKernelThatConverted) {
+    const std::string page = "<p class=\"x\">caf&eacute; &amp; <a href=\"u\">t</a></p>";
+    for (Kernel kernel : kKernels) {
+        const RunReport report = run(page, planOf(true, kernel, 1, kDefaultChunkSize), false);
+        if (kernelAvailable(kernel)) {
+            EXPECT_EQ(report.kernel, kernel) << kernelName(kernel);
+        } else {
+            // The fallback is reported as what it is.
+            EXPECT_NE(report.kernel, kernel) << kernelName(kernel);
+            EXPECT_TRUE(kernelAvailable(report.kernel)) << kernelName(kernel);
+        }
+    }
+}
+
+// The family a processor's bands are chosen by, from what cpuid says.
+TEST(KernelChoice, TheProcessorFamilyOfEachSignature) {
+    const struct {
+        const char* name;
+        const char* vendor;
+        unsigned family;
+        bool avx512;
+        ProcessorFamily expected;
+    } cases[] = {
+        {"an Intel client part", "GenuineIntel", 6, false, ProcessorFamily::IntelWithoutAvx512},
+        {"an Intel server part", "GenuineIntel", 6, true, ProcessorFamily::IntelWithAvx512},
+        {"Zen 3", "AuthenticAMD", 0x19, false, ProcessorFamily::Zen3},
+        {"Zen 4", "AuthenticAMD", 0x19, true, ProcessorFamily::Zen4OrLater},
+        {"Zen 5", "AuthenticAMD", 0x1A, true, ProcessorFamily::Zen4OrLater},
+        {"Zen 2", "AuthenticAMD", 0x17, false, ProcessorFamily::Other},
+        {"a licensed copy", "HygonGenuine", 0x18, false, ProcessorFamily::Other},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(familyOf(c.vendor, c.family, c.avx512), c.expected) << c.name;
+    }
+}
+
 TEST(RunPlan, ResolvesThreadsOnce) {
     const struct {
         const char* name;

@@ -49,8 +49,7 @@ as_user env -i PATH="$work/bin" bash "$work/install-deps.sh" run >"$work/out" 2>
 [ "$status" -ne 0 ] || fail "without sudo the script succeeded"
 [ "$(wc -l <"$work/err")" -eq 1 ] || fail "without sudo it said $(wc -l <"$work/err") lines: $(cat "$work/err")"
 # The line names the packages of every set, not only the window's: one trip
-# as root serves every README command (the tests, the test across hosts,
-# the Windows part), and it asks no questions.
+# as root serves both README commands, and it asks no questions.
 grep -q "as root, run: apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $window_packages libgtest-dev .* lintian openssh-server .* iproute2 g++-mingw-w64-x86-64 nsis wine wine64\$" \
   "$work/err" || fail "without sudo it did not say what to run as root: $(cat "$work/err")"
 [ ! -e "$work/log/apt-get" ] || fail "without sudo apt-get was called: $(cat "$work/log/apt-get")"
