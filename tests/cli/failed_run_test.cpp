@@ -23,6 +23,7 @@
 #include "fifo_writer.h"
 #include "cli_fixture.h"
 #include "other_user.h"
+#include "tmpfs_folder.h"
 
 namespace detagger::testing {
 namespace {
@@ -136,12 +137,20 @@ TEST_F(FailedRun, FullFileSystemLeavesOutputAsItWas) {
 
 // A run killed outright (no handler runs) leaves its temporary file behind:
 // that file holds its text and no space set aside past it, so that killed
-// runs cannot fill the disk. Fed through a FIFO that stays open, the run is
-// killed while its text has passed the size where space used to be set aside.
-TEST_F(FailedRun, KilledRunLeavesNoSpaceAsideInItsTemporaryFile) {
+// runs cannot fill the disk, nor a tmpfs the memory. Fed through a FIFO
+// that stays open, the run is killed while its text has passed the size
+// where space used to be set aside.
+class KilledRun : public FailedRun, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(KilledRun, LeavesNoSpaceAsideInItsTemporaryFile) {
+    const TmpfsFolder tmpfs(m_root);
+    const fs::path folder = GetParam() ? tmpfs.path : m_root;
+    if (folder.empty()) {
+        GTEST_SKIP() << "no tmpfs to write in here (the test folder is on none, and no /dev/shm)";
+    }
     const std::string fifo = path("in.fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const std::string out = path("out.txt");
+    const std::string out = (folder / "out.txt").string();
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -158,9 +167,11 @@ TEST_F(FailedRun, KilledRunLeavesNoSpaceAsideInItsTemporaryFile) {
     struct stat info {};
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < deadline) {
-        for (const std::string& name : entries()) {
-            if (name.rfind(".out.txt.", 0) == 0 && ::stat(path(name).c_str(), &info) == 0 && info.st_size > kWritten) {
-                temporary = name;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            const bool grown = ::stat(entry.path().c_str(), &info) == 0 && info.st_size > kWritten;
+            if (name.rfind(".out.txt.", 0) == 0 && grown) {
+                temporary = entry.path().string();
             }
         }
         if (!temporary.empty()) {
@@ -172,13 +183,18 @@ TEST_F(FailedRun, KilledRunLeavesNoSpaceAsideInItsTemporaryFile) {
     int status = 0;
     ::waitpid(child, &status, 0);
     ::close(feed);
-    ASSERT_FALSE(temporary.empty()) << "no temporary output of over 2 MiB appeared within 20 s";
-    ASSERT_EQ(::stat(path(temporary).c_str(), &info), 0);
+    ASSERT_FALSE(temporary.empty()) << "no temporary output of over 2 MiB appeared in " << folder.string()
+                                    << " within 20 s";
+    ASSERT_EQ(::stat(temporary.c_str(), &info), 0);
     const long long allocated = static_cast<long long>(info.st_blocks) * 512;
     // A file system may round its last block up; nothing more.
     EXPECT_LE(allocated, static_cast<long long>(info.st_size) + 64 * 1024)
         << temporary << " holds " << info.st_size << " bytes in " << allocated << " bytes of blocks";
 }
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, KilledRun, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& row) {
+    return std::string(row.param ? "Tmpfs" : "TestFolder");
+});
 
 // Starts detagger-cli on a FIFO that this test feeds, so that the run is
 // known to be under way, and ends it with `signalNumber`.

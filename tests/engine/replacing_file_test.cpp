@@ -12,6 +12,7 @@
 #include "io/replacing_file.h"
 #include "posix_only.h"
 #include "temp_folder.h"
+#include "tmpfs_folder.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -103,38 +104,50 @@ unsigned long long allocatedBytes(const std::string& file) {
 
 // A text holds the blocks of its bytes and no more, while it is written
 // and once in place: nothing is set aside past it that a killed run or a
-// full disk could leave behind.
-TEST_F(ReplacingFile, TextHoldsNoSpacePastItsBytes) {
+// full disk could leave behind. On the test folder's file system and on a
+// tmpfs, where space set aside is memory zeroed at once.
+class SpaceHeld : public ReplacingFile, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SpaceHeld, ByATextIsItsBytesAlone) {
 #ifndef __linux__
     GTEST_SKIP() << "blocks are counted here on Linux only";
 #else
+    const TmpfsFolder tmpfs(m_root);
+    const fs::path folder = GetParam() ? tmpfs.path : m_root;
+    if (folder.empty()) {
+        GTEST_SKIP() << "no tmpfs to write in here (the test folder is on none, and no /dev/shm)";
+    }
     constexpr unsigned long long kMiB = 1ull << 20;
     const std::string block(kMiB, 'x');
     for (const unsigned long long mebibytes : {1ull, 3ull, 70ull}) {
         const std::string name = std::to_string(mebibytes) + " MiB";
-        const std::string out = path(name + ".txt");
+        const std::string out = (folder / (name + ".txt")).string();
         auto sink = openReplacingFileSink(out);
         for (unsigned long long i = 0; i < mebibytes; ++i) {
             write(*sink, block);
         }
         const unsigned long long size = mebibytes * kMiB;
         std::string temporary;
-        for (const std::string& entry : entries()) {
-            if (entry.find(".tmp") != std::string::npos) {
-                temporary = path(entry);
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            if (entry.path().filename().string().find(".tmp") != std::string::npos) {
+                temporary = entry.path().string();
             }
         }
-        ASSERT_FALSE(temporary.empty()) << name;
+        ASSERT_FALSE(temporary.empty()) << name << ": no temporary file in " << folder.string();
         EXPECT_EQ(fs::file_size(temporary), size) << name;
         EXPECT_LT(allocatedBytes(temporary), size + kMiB) << name << ": space was set aside past the text";
         sink->close();
         EXPECT_EQ(fs::file_size(out), size) << name;
         EXPECT_LT(allocatedBytes(out), size + kMiB) << name << ": space past the text was kept";
         EXPECT_EQ(readFile(out), std::string(size, 'x')) << name;
-        fs::remove(filePath(out));
+        fs::remove(out);
     }
 #endif
 }
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, SpaceHeld, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& row) {
+    return std::string(row.param ? "Tmpfs" : "TestFolder");
+});
 
 TEST_F(ReplacingFile, FailureNamesTheTargetNotTheTemporaryFile) {
     const std::string out = path("missing-folder/out.txt");
