@@ -46,7 +46,10 @@ cleanup() {
     for pid in $(ip netns pids "$run-h$n" 2> /dev/null); do kill -9 "$pid" 2> /dev/null || true; done
   done
   for pid in $(ip netns pids "$client_ns" 2> /dev/null); do kill -9 "$pid" 2> /dev/null || true; done
-  for pid in "${host_pids[@]}"; do kill -9 "$pid" 2> /dev/null || true; done
+  for pid in "${host_pids[@]}"; do
+    kill -9 "$pid" 2> /dev/null || true
+    wait "$pid" 2> /dev/null || true
+  done
   for n in $(seq 1 $host_count); do ip netns del "$run-h$n" 2> /dev/null || true; done
   ip netns del "$client_ns" 2> /dev/null || true
   id "$user" > /dev/null 2>&1 && userdel "$user" 2> /dev/null
@@ -123,6 +126,11 @@ UsePAM no
 X11Forwarding no
 AllowTcpForwarding no
 PrintMotd no
+# A job per page opens six connections; on a loaded machine more than the
+# default ten would wait for their login at once, and sshd would drop some
+# at random. README's recipe keeps under that with -j; this keeps the
+# machine's load out of the outcome.
+MaxStartups 100
 EOF
 done
 cat >> "$ssh_config" << EOF
@@ -199,12 +207,13 @@ recipe() {
 }
 
 # run_recipe NAME FOLDER LOG: the recipe in FOLDER on the client as root,
-# with parallel's job log in LOG; at most two minutes.
+# with parallel's job log in LOG; at most two minutes (or
+# DETAGGER_HOSTS_LIMIT seconds, for a measurement).
 run_recipe() {
   local commands
   commands=$(recipe "$1") || return 1
   (cd "$2" && in_client env HOME="$top/client" TMPDIR="$top/client/tmp" PATH="$top/client/bin:$PATH" \
-    PARALLEL="--joblog $3" timeout 120 bash -e -c "$commands")
+    PARALLEL="--joblog $3" timeout "${DETAGGER_HOSTS_LIMIT:-120}" bash -e -c "$commands")
 }
 
 # The trees: one large enough to give every host several chunks of the
@@ -226,13 +235,14 @@ small=$top/shared/small
 mkdir -p "$big/site" "$small/site"
 odd_pages "$big/site"
 odd_pages "$small/site"
-# DETAGGER_HOSTS_PAGES=N gives both trees N more pages, to measure with.
+# DETAGGER_HOSTS_PAGES=N gives the large tree N more pages, to measure
+# with (and the small one too with DETAGGER_HOSTS_PAGES_SMALL=N).
 for i in $(seq 1 "${DETAGGER_HOSTS_PAGES:-1200}"); do
   d=$big/site/part$((i % 7))
   [ -d "$d" ] || mkdir "$d"
   printf '<h1>Page %d</h1><p>text &amp; <a href="p%d.htm">next</a></p>\n' "$i" "$((i + 1))" > "$d/p$i.htm"
 done
-for i in $(seq 1 "${DETAGGER_HOSTS_PAGES:-14}"); do
+for i in $(seq 1 "${DETAGGER_HOSTS_PAGES_SMALL:-14}"); do
   printf '<p>small %d</p>' "$i" > "$small/site/s$i.htm"
 done
 chown -R "$user:" "$top/shared"
@@ -330,7 +340,25 @@ wait "$recipe_pid" || fail "transfers, host2 killed: the recipe failed: $(tail -
 texts_beside "$small/site" "$top/transferred"
 same_texts "transfers, host2 killed" "$top/local-small" "$top/transferred"
 
-# 5. The standard-input stage: the text as the single-file form writes it;
+# 5. No shared folder, many pages: the tree copied to each host once, the
+# chunks converted there, the texts copied back; nothing left on the hosts.
+rm -rf "$big/text"
+start_host 2 "$top/bin"
+started=$EPOCHREALTIME
+if run_recipe copy "$big" "$top/log/copy.joblog" > "$top/log/copy.out" 2>&1; then
+  note "copied tree: $(since "$started")s for $pages_big pages on two hosts"
+else
+  fail "copied tree: the recipe failed: $(tail -5 "$top/log/copy.out")"
+fi
+same_texts "copied tree" "$top/local-big" "$big/text"
+[ "$(hosts_in_log "$top/log/copy.joblog")" = "host1 host2 " ] ||
+  fail "copied tree: jobs ran on '$(hosts_in_log "$top/log/copy.joblog")', not on both hosts"
+for n in 1 2; do
+  left=$(cd "$top/h$n" && find . -path ./.ssh -prune -o -path ./.parallel -prune -o ! -name . -print)
+  [ -z "$left" ] || fail "copied tree: host$n kept $(head -3 <<< "$left")"
+done
+
+# 6. The standard-input stage: the text as the single-file form writes it;
 # with the host killed during the run, no text at all.
 stage=$top/shared/stage
 mkdir -p "$stage"

@@ -6,8 +6,10 @@
 # A plain user with no sudo must be told every package of the whole run in
 # the first message, before anything is built; through sudo all of them come
 # in one apt-get call, then the native build and tests, then the test
-# across hosts, then the Windows part. --native asks for no package of
-# either and leaves both out. The plain user is nobody when this runs as root.
+# across hosts, then the Windows part; where the test across hosts cannot
+# run (a plain user, a tool missing, no network namespaces) its one line says
+# why and the rest goes on. --native asks for no package of either and
+# leaves both out. The plain user is nobody when this runs as root.
 set -euo pipefail
 scripts=$(realpath "$1")
 # shellcheck source=as-a-user.sh
@@ -101,6 +103,58 @@ cp "$work/recording-hosts" "$work/tree/tests/hosts/check-across-hosts.sh"
 [ "$(tail -n 1 "$work/err")" = "build-and-test: the test across hosts failed" ] ||
   fail "failing test across hosts: the last line was: $(tail -n 1 "$work/err")"
 [[ $(calls) == *test-windows.sh* ]] || fail "failing test across hosts: the Windows part did not run"
+
+# Where the test across hosts cannot run, the real one says why in one line
+# and the test command goes on to the Windows part and succeeds; it makes
+# nothing on the way. Each case: who runs it, a tool it lacks, the reason.
+# The hosts' tools are stand-ins that record their calls, "ip" failing as
+# it does where network namespaces cannot be made.
+cp "$scripts/../tests/hosts/check-across-hosts.sh" "$work/tree/tests/hosts/"
+mkdir -p "$work/tree/build/cli"
+: > "$work/tree/build/cli/detagger-cli"
+: > "$work/tree/README.md"
+chmod -R a+rX "$work/tree"
+ln -s "$(command -v realpath)" "$work/bin/realpath"
+hosts_tools="ip unshare useradd userdel ssh ssh-keygen parallel rsync find timeout"
+skip_cases=(
+  "user||needs the superuser, to make network namespaces, an sshd and a user"
+  "root|parallel|missing parallel (bash scripts/install-deps.sh hosts)"
+  "root||network namespaces cannot be made here (ip netns add failed)"
+)
+for row in "${skip_cases[@]}"; do
+  IFS='|' read -r who lacking reason <<< "$row"
+  if [ "$who" = root ] && [ "$(id -u)" -ne 0 ]; then
+    echo "not root: the skip for '$reason' is not checked"
+    continue
+  fi
+  if [ "$who" = root ] && [ ! -x /usr/sbin/sshd ]; then
+    echo "no /usr/sbin/sshd here: the skip for '$reason' is not checked"
+    continue
+  fi
+  rm -rf "$work/log/calls" "$work/log/hosts-calls" "$work/hosts-bin"
+  mkdir -m 755 "$work/hosts-bin"
+  for tool in $hosts_tools; do
+    [ "$tool" = "$lacking" ] && continue
+    printf '#!/bin/sh
+echo "%s $*" >> %s/log/hosts-calls
+[ %s != ip ]
+' "$tool" "$work" "$tool" > "$work/hosts-bin/$tool"
+    chmod 755 "$work/hosts-bin/$tool"
+  done
+  run_as=(as_user)
+  [ "$who" = root ] && run_as=()
+  status=0
+  "${run_as[@]}" env -i PATH="$work/sudo-bin:$work/bin:$work/hosts-bin" bash "$work/tree/scripts/build-and-test.sh" \
+    > "$work/out" 2> "$work/err" || status=$?
+  [ "$status" -eq 0 ] || fail "across hosts skipped ($reason): status $status: $(cat "$work/err")"
+  [ "$(grep -c '^across hosts: ' "$work/out")" -eq 1 ] && grep -qxF "across hosts: skipped: $reason" "$work/out" ||
+    fail "across hosts skipped ($reason): it said: $(grep '^across hosts' "$work/out" | tr '\n' ';')"
+  [[ $(calls) == *test-windows.sh* ]] || fail "across hosts skipped ($reason): the Windows part did not run"
+  made=$(grep -v -e '^ip netns pids' -e '^ip netns del' "$work/log/hosts-calls" 2>/dev/null | grep -v -x 'ip netns add .*' || true)
+  [ -z "$made" ] || fail "across hosts skipped ($reason): it went on to: $(tr '\n' ';' <<< "$made")"
+done
+recorder check-across-hosts.sh "$work/tree/tests/hosts/check-across-hosts.sh"
+chmod 644 "$work/tree/tests/hosts/check-across-hosts.sh"
 
 # --native: no package of the hosts or Windows, neither part.
 rm -f "$work/log/calls"
