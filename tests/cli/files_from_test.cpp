@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -91,11 +92,12 @@ TEST_F(FilesFrom, ListOfATreeGivesTheTextsOfItsWalk) {
 
 struct ListCase {
     const char* name;
-    std::string list;       // written to the file "list"
+    std::string list;       // written to the file "list"; {root} is the test folder
     const char* arguments;  // in the test folder
     int status;
-    std::vector<std::string> written;  // below out/
+    std::vector<std::string> written;  // below out/; {root} is the test folder without its first "/"
     std::vector<std::string> messages;  // one line each, in any order
+    std::vector<std::pair<const char*, const char*>> links = {};  // made first: name, where it leads
 };
 
 void PrintTo(const ListCase& c, std::ostream* os) { *os << c.name; }
@@ -104,10 +106,25 @@ class ListCases : public FilesFrom, public ::testing::WithParamInterface<ListCas
 
 TEST_P(ListCases, WriteWhatTheyShouldAndSayWhy) {
     const ListCase& c = GetParam();
-    writeFile("list", c.list);
+    const auto rooted = [this](std::string text, bool relative) {
+        const std::string root = relative ? m_root.relative_path().string() : m_root.string();
+        for (std::size_t at; (at = text.find("{root}")) != std::string::npos;) {
+            text.replace(at, 6, root);
+        }
+        return text;
+    };
+    writeFile("list", rooted(c.list, false));
+    for (const auto& [name, target] : c.links) {
+        fs::create_directories((m_root / name).parent_path());
+        fs::create_symlink(target, m_root / name);
+    }
     std::string err;
     EXPECT_EQ(shell(std::string(DETAGGER_CLI) + " " + c.arguments, err), c.status) << err;
-    EXPECT_EQ(texts("out"), c.written);
+    std::vector<std::string> written;
+    for (const std::string& text : c.written) {
+        written.push_back(rooted(text, true));
+    }
+    EXPECT_EQ(texts("out"), written);
     for (const std::string& message : c.messages) {
         EXPECT_NE(err.find("detagger-cli: " + message + "\n"), std::string::npos)
             << "missing \"" << message << "\" in:\n"
@@ -133,6 +150,19 @@ const ListCase kListCases[] = {
       "cannot open missing.htm for reading: No such file or directory",
       "../one.htm: leads above its list's folder with ..; texts only go below out",
       "fifo.htm: is a FIFO, not a file; skipped"}},
+    {"AbsoluteNameGoesBelowDirUnderAllItsFolders", "{root}/site/a.htm\n", "-d out --files-from=list", 0,
+     {"{root}/site/a.txt=a"}, {}},
+    // The texts stay below DIR: a link there on a listed name's way is never
+    // gone through, and the pages with another way are still converted.
+    {"LinkInsideDirOnANamesWayIsNotGoneThrough", "site/sub/B.HTML\none.htm\n", "-d out --files-from=list", 1,
+     {"one.txt=one"},
+     {"cannot create the folder out/site: a symbolic link is there, which texts never go through; 1 page not converted"},
+     {{"out/site", "../elsewhere"}}},
+    {"NamesAreQuotedAsTheShellReadsThemBack", "bad\x01name.htm\nsite/dangling.htm\none.htm\n",
+     "-d out --files-from=list", 1, {"one.txt=one"},
+     {"cannot open 'bad'$'\\001''name.htm' for reading: No such file or directory",
+      "cannot open site/dangling.htm for reading: No such file or directory"},
+     {{"site/dangling.htm", "nowhere.htm"}}},
     {"TwoNamesForOneTextStopTheBatch", "one.htm\nsite/a.htm\n./site/a.htm\n", "-d out --files-from=list", 1, {},
      {"site/a.htm and ./site/a.htm would both write out/site/a.txt"}},
     {"TextThatWouldReplaceAListedPageStopsTheBatch", "one.htm\nsite/notes.txt\n", "-d . --files-from=list", 1,
@@ -153,8 +183,8 @@ TEST_F(FilesFrom, NameWithALineFeedIsReportedOnOneLine) {
     writeFile("list", "site/two\nlines-gone.htm\0one.htm\0"s);
     std::string err;
     EXPECT_EQ(shell(std::string(DETAGGER_CLI) + " -d out --null --files-from=list", err), 1) << err;
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-    EXPECT_NE(err.find("lines-gone.htm"), std::string::npos) << err;
+    EXPECT_EQ(err,
+              "detagger-cli: cannot open 'site/two'$'\\n''lines-gone.htm' for reading: No such file or directory\n");
     EXPECT_EQ(texts("out"), std::vector<std::string>{"one.txt=one"});
 }
 
