@@ -17,6 +17,7 @@
 set -euo pipefail
 cli=$(realpath "$1")
 readme=$(realpath "$2")
+began=$EPOCHREALTIME
 skip() { echo "across hosts: skipped: $*"; exit 0; }
 failures=0
 fail() { echo "FAIL: across hosts: $*"; failures=$((failures + 1)); }
@@ -39,24 +40,46 @@ subnet=10.213.30
 client_ip=$subnet.1
 top=""
 made_run_sshd=no
-host_pids=()
+# stop_namespace NS: every process in network namespace NS killed, again
+# until none is left, since one may start another while they are being
+# killed; false after 10 s, naming those left.
+stop_namespace() {
+  local pids deadline=$((SECONDS + 10))
+  while pids=$(ip netns pids "$1" 2> /dev/null) && [ -n "$pids" ]; do
+    if [ $SECONDS -ge $deadline ]; then
+      echo "across hosts: waited 10s for the processes in $1 to end; left: $(ps -o pid=,comm= -p "${pids//$'\n'/,}" | tr '\n' ' ')"
+      return 1
+    fi
+    # shellcheck disable=SC2086 # one PID a word
+    kill -9 $pids 2> /dev/null || true
+    sleep 0.05
+  done
+}
+# Removes what the run made, then looks for each thing again: one left
+# behind fails the run, named.
 cleanup() {
-  local n pid
-  for n in $(seq 1 $host_count); do
-    for pid in $(ip netns pids "$run-h$n" 2> /dev/null); do kill -9 "$pid" 2> /dev/null || true; done
-  done
-  for pid in $(ip netns pids "$client_ns" 2> /dev/null); do kill -9 "$pid" 2> /dev/null || true; done
-  for pid in "${host_pids[@]}"; do
-    kill -9 "$pid" 2> /dev/null || true
-    wait "$pid" 2> /dev/null || true
-  done
+  local status=$? n ns remains=()
+  for n in $(seq 1 $host_count); do stop_namespace "$run-h$n" || remains+=("processes in $run-h$n"); done
+  stop_namespace "$client_ns" || remains+=("processes in $client_ns")
   for n in $(seq 1 $host_count); do ip netns del "$run-h$n" 2> /dev/null || true; done
   ip netns del "$client_ns" 2> /dev/null || true
-  id "$user" > /dev/null 2>&1 && userdel "$user" 2> /dev/null
+  if id "$user" > /dev/null 2>&1; then userdel "$user" || true; fi
   # DETAGGER_HOSTS_LOGS=FOLDER keeps the logs there, for a failure.
-  [ -z "${DETAGGER_HOSTS_LOGS:-}" ] || [ -z "$top" ] || cp -r "$top/log/." "$DETAGGER_HOSTS_LOGS/"
-  [ -z "$top" ] || rm -rf "$top"
+  [ -z "${DETAGGER_HOSTS_LOGS:-}" ] || [ -z "$top" ] || cp -r "$top/log/." "$DETAGGER_HOSTS_LOGS/" || true
+  [ -z "$top" ] || rm -rf "$top" || true
   [ "$made_run_sshd" = no ] || rmdir /run/sshd 2> /dev/null || true
+  for ns in $(ip netns list | cut -d' ' -f1); do
+    case $ns in "$run"-*) remains+=("the namespace $ns") ;; esac
+  done
+  ! id "$user" > /dev/null 2>&1 || remains+=("the user $user")
+  ! getent group "$user" > /dev/null || remains+=("the group $user")
+  [ -z "$top" ] || [ ! -e "$top" ] || remains+=("$top")
+  if [ ${#remains[@]} -gt 0 ]; then
+    printf -v n '%s, ' "${remains[@]}"
+    echo "FAIL: across hosts: left behind: ${n%, }"
+    exit 1
+  fi
+  exit "$status"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM HUP
@@ -182,15 +205,16 @@ start_host() {
   ip netns exec "$run-h$n" unshare --mount --propagation private sh -c \
     'mount --bind "$1" "$2" && mount --bind "$3" /usr/local/bin && exec "$4" -D -e -f "$5"' \
     sh "$top/h$n" "$top/home" "$bin" /usr/sbin/sshd "$top/keys/sshd$n.conf" >> "$top/log/sshd$n" 2>&1 &
-  host_pids[n]=$!
+  disown  # stop_namespace ends it, with all the host's processes
   wait_for "host$n's sshd to listen" 20 listening "$subnet.1$n" || cat "$top/log/sshd$n"
 }
 
 # kill_host N: every process of host N, as a power cut would end them.
+# Again until none is left: while they are being killed, sshd may start one
+# for a connection, and that one would go on converting (for a dying host,
+# hold its job a minute) as if the host had never gone down.
 kill_host() {
-  local pid
-  for pid in $(ip netns pids "$run-h$1"); do kill -9 "$pid" 2> /dev/null || true; done
-  wait "${host_pids[$1]}" 2> /dev/null || true
+  stop_namespace "$run-h$1" || fail "host$1 kept running after it was killed"
 }
 
 # recipe NAME: the commands of the block README marks "<!-- across hosts:
@@ -294,6 +318,7 @@ rm -rf "$big/text"
 kill_host 2
 start_host 2 "$top/dying-bin"
 rm -f "$top/log/job-reached-dying-host"
+started=$EPOCHREALTIME
 run_recipe shared "$big" "$top/log/shared-dying.joblog" > "$top/log/shared-dying.out" 2>&1 &
 recipe_pid=$!
 if wait_for "a chunk to reach host2" 60 test -e "$top/log/job-reached-dying-host"; then
@@ -301,6 +326,7 @@ if wait_for "a chunk to reach host2" 60 test -e "$top/log/job-reached-dying-host
   note "shared folder: host2 killed while it held a chunk"
 fi
 wait "$recipe_pid" || fail "shared folder, host2 killed: the recipe failed: $(tail -5 "$top/log/shared-dying.out")"
+note "shared folder, host2 killed: $(since "$started")s"
 same_texts "shared folder, host2 killed" "$top/local-big" "$big/text"
 
 # 3. No shared folder: parallel copies each page to a host and its text
@@ -330,6 +356,7 @@ find "$small/site" -name '*.txt' -delete
 kill_host 2
 start_host 2 "$top/dying-bin"
 rm -f "$top/log/job-reached-dying-host"
+started=$EPOCHREALTIME
 run_recipe transfer "$small" "$top/log/transfer-dying.joblog" > "$top/log/transfer-dying.out" 2>&1 &
 recipe_pid=$!
 if wait_for "a page to reach host2" 60 test -e "$top/log/job-reached-dying-host"; then
@@ -337,6 +364,7 @@ if wait_for "a page to reach host2" 60 test -e "$top/log/job-reached-dying-host"
   note "transfers: host2 killed while it held a page"
 fi
 wait "$recipe_pid" || fail "transfers, host2 killed: the recipe failed: $(tail -5 "$top/log/transfer-dying.out")"
+note "transfers, host2 killed: $(since "$started")s"
 texts_beside "$small/site" "$top/transferred"
 same_texts "transfers, host2 killed" "$top/local-small" "$top/transferred"
 
@@ -383,5 +411,5 @@ wait "$recipe_pid" || status=$?
 [ "$status" -ne 0 ] && [ ! -e "$stage/p.txt" ] && note "standard-input stage, host1 killed: status $status, no text" ||
   fail "standard-input stage, host1 killed: status $status, p.txt $(ls -l "$stage/p.txt" 2>&1)"
 
-[ "$failures" -eq 0 ] && echo "across hosts: all cases passed"
+[ "$failures" -eq 0 ] && echo "across hosts: all cases passed in $(since "$began")s"
 [ "$failures" -eq 0 ]
