@@ -39,7 +39,6 @@ host_count=2
 subnet=10.213.30
 client_ip=$subnet.1
 top=""
-made_run_sshd=no
 # stop_namespace NS: every process in network namespace NS killed, again
 # until none is left, since one may start another while they are being
 # killed; false after 10 s, naming those left.
@@ -67,7 +66,6 @@ cleanup() {
   # DETAGGER_HOSTS_LOGS=FOLDER keeps the logs there, for a failure.
   [ -z "${DETAGGER_HOSTS_LOGS:-}" ] || [ -z "$top" ] || cp -r "$top/log/." "$DETAGGER_HOSTS_LOGS/" || true
   [ -z "$top" ] || rm -rf "$top" || true
-  [ "$made_run_sshd" = no ] || rmdir /run/sshd 2> /dev/null || true
   for ns in $(ip netns list | cut -d' ' -f1); do
     case $ns in "$run"-*) remains+=("the namespace $ns") ;; esac
   done
@@ -190,20 +188,20 @@ done
 for ns in "$client_ns" "$run-h1"; do
   [ -z "$(ip -n "$ns" route show default)" ] || fail "$ns has a route beyond the subnet"
 done
-if [ ! -d /run/sshd ] && mkdir -m 755 /run/sshd 2> /dev/null; then
-  made_run_sshd=yes
-fi
 
 in_client() { ip netns exec "$client_ns" "$@"; }
 listening() { in_client timeout 2 bash -c "exec 3<> /dev/tcp/$1/22"; }
 
 # start_host N BIN: host N's sshd, in a mount namespace of its own where
-# the user's home is the host's own and /usr/local/bin holds BIN's
-# detagger-cli.
+# the user's home is the host's own, /usr/local/bin holds BIN's
+# detagger-cli, and /run (with the /run/sshd that sshd wants) and /tmp are
+# the host's own and go with it: nothing of them is made or left on this
+# machine, and another run's end cannot take them away.
 start_host() {
   local n=$1 bin=$2
   ip netns exec "$run-h$n" unshare --mount --propagation private sh -c \
-    'mount --bind "$1" "$2" && mount --bind "$3" /usr/local/bin && exec "$4" -D -e -f "$5"' \
+    'mount -t tmpfs -o mode=755 run /run && mkdir -m 755 /run/sshd && mount -t tmpfs -o mode=1777 tmp /tmp &&
+     mount --bind "$1" "$2" && mount --bind "$3" /usr/local/bin && exec "$4" -D -e -f "$5"' \
     sh "$top/h$n" "$top/home" "$bin" /usr/sbin/sshd "$top/keys/sshd$n.conf" >> "$top/log/sshd$n" 2>&1 &
   disown  # stop_namespace ends it, with all the host's processes
   wait_for "host$n's sshd to listen" 20 listening "$subnet.1$n" || cat "$top/log/sshd$n"
