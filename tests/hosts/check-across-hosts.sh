@@ -39,6 +39,7 @@ host_count=2
 subnet=10.213.30
 client_ip=$subnet.1
 top=""
+made=no
 # stop_namespace NS: every process in network namespace NS killed, again
 # until none is left, since one may start another while they are being
 # killed; false after 10 s, naming those left.
@@ -58,6 +59,7 @@ stop_namespace() {
 # behind fails the run, named.
 cleanup() {
   local status=$? n ns remains=()
+  [ "$made" = yes ] || exit "$status"
   for n in $(seq 1 $host_count); do stop_namespace "$run-h$n" || remains+=("processes in $run-h$n"); done
   stop_namespace "$client_ns" || remains+=("processes in $client_ns")
   for n in $(seq 1 $host_count); do ip netns del "$run-h$n" 2> /dev/null || true; done
@@ -98,6 +100,7 @@ wait_for() {
 }
 
 ip netns add "$client_ns" 2> /dev/null || skip "network namespaces cannot be made here (ip netns add failed)"
+made=yes
 
 # Outside the caller's TMPDIR, which may be private: the hosts' user reads
 # the shared tree and writes its texts.
@@ -203,9 +206,12 @@ start_host() {
     'mount -t tmpfs -o mode=755 run /run && mkdir -m 755 /run/sshd && mount -t tmpfs -o mode=1777 tmp /tmp &&
      mount --bind "$1" "$2" && mount --bind "$3" /usr/local/bin && exec "$4" -D -e -f "$5"' \
     sh "$top/h$n" "$top/home" "$bin" /usr/sbin/sshd "$top/keys/sshd$n.conf" >> "$top/log/sshd$n" 2>&1 &
+  local sshd=$!
   disown  # stop_namespace ends it, with all the host's processes
-  wait_for "host$n's sshd to listen" 20 listening "$subnet.1$n" || cat "$top/log/sshd$n"
+  wait_for "host$n's sshd to listen or end" 60 listening_or_ended "$subnet.1$n" "$sshd" || return 0
+  kill -0 "$sshd" 2> /dev/null || fail "host$n's sshd ended as it started: $(tail -3 "$top/log/sshd$n")"
 }
+listening_or_ended() { listening "$1" || ! kill -0 "$2" 2> /dev/null; }
 
 # kill_host N: every process of host N, as a power cut would end them.
 # Again until none is left: while they are being killed, sshd may start one
