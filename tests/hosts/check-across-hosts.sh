@@ -150,11 +150,6 @@ UsePAM no
 X11Forwarding no
 AllowTcpForwarding no
 PrintMotd no
-# A job per page opens six connections; on a loaded machine more than the
-# default ten would wait for their login at once, and sshd would drop some
-# at random. README's recipe keeps under that with -j; this keeps the
-# machine's load out of the outcome.
-MaxStartups 100
 EOF
 done
 cat >> "$ssh_config" << EOF
@@ -352,7 +347,7 @@ same_texts "transfers" "$top/local-small" "$top/transferred"
   fail "transfers: jobs ran on '$(hosts_in_log "$top/log/transfer.joblog")', not on both hosts"
 for n in 1 2; do
   left=$(cd "$top/h$n" && find . -path ./.ssh -prune -o -path ./.parallel -prune -o -type f -print)
-  [ -z "$left" ] || fail "transfers: host$n kept $left"
+  [ -z "$left" ] || fail "transfers: host$n kept $(head -3 <<< "$left")"
 done
 
 # 4. The same with host2 dying while it holds a page.
