@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
 # check-across-hosts.sh path/to/detagger-cli path/to/README.md - README's
-# recipes for more than one machine, run as they are written there, on three
+# recipes for more than one machine, run as they are written there, on two
 # hosts made here: network namespaces on a private subnet of their own (no
 # route out of it), each with an sshd that lets in one user made for the run
-# with a key, its own home folder (what the hosts do not share) and
-# detagger-cli installed in /usr/local/bin, on the PATH that ssh gives. The
+# with a key, its own home folder (what the hosts do not share), its own
+# /run and /tmp, and detagger-cli installed in /usr/local/bin, on the PATH
+# that ssh gives; sshd keeps its own limits, which README's -j heeds. The
 # client is a namespace on the same subnet. On a tree with odd names (a
 # blank, non-ASCII letters, a leading "-", a line feed, a linked page) every
 # text must be the local -r -d run's byte for byte: through the shared
-# folder, through GNU parallel's transfers, and from the standard-input
-# stage; and again with one host killed while it holds a job, when every
-# page must still come back. Everything made (sshd, namespaces, the user, the
-# files) goes in the exit trap, by the PIDs and names made here. Needs the
-# superuser and network namespaces; says why on one line and succeeds where
-# it cannot run. Every wait has a limit and says what it waited for.
+# folder, through GNU parallel's transfers, through the copied tree and from
+# the standard-input stage; and again with one host killed while it holds a
+# job, when every page must still come back. Everything made (sshd,
+# namespaces, the user, the files) goes in the exit trap, by the PIDs and
+# names made here, and what is still there after it fails the run, named.
+# Needs the superuser and network namespaces; says why on one line and
+# succeeds where it cannot run. Every wait has a limit and says what it
+# waited for.
 set -euo pipefail
 cli=$(realpath "$1")
 readme=$(realpath "$2")
@@ -385,7 +388,24 @@ for n in 1 2; do
   [ -z "$left" ] || fail "copied tree: host$n kept $(head -3 <<< "$left")"
 done
 
-# 6. The standard-input stage: the text as the single-file form writes it;
+# 6. The same with host2 dying while it holds a chunk: the chunk comes back
+# from host1, its texts with the others', and no page is lost.
+rm -rf "$big/text"
+kill_host 2
+start_host 2 "$top/dying-bin"
+rm -f "$top/log/job-reached-dying-host"
+started=$EPOCHREALTIME
+run_recipe copy "$big" "$top/log/copy-dying.joblog" > "$top/log/copy-dying.out" 2>&1 &
+recipe_pid=$!
+if wait_for "a chunk to reach host2" 60 test -e "$top/log/job-reached-dying-host"; then
+  kill_host 2
+  note "copied tree: host2 killed while it held a chunk"
+fi
+wait "$recipe_pid" || fail "copied tree, host2 killed: the recipe failed: $(tail -5 "$top/log/copy-dying.out")"
+note "copied tree, host2 killed: $(since "$started")s"
+same_texts "copied tree, host2 killed" "$top/local-big" "$big/text"
+
+# 7. The standard-input stage: the text as the single-file form writes it;
 # with the host killed during the run, no text at all.
 stage=$top/shared/stage
 mkdir -p "$stage"
