@@ -298,75 +298,80 @@ same_texts() {
   [ "$differ" -ne 0 ] || [ "$extra" -ne "$count" ] || note "$what: all $count texts as the local batch wrote them"
 }
 
-# hosts_in_log LOG: the hosts that ran jobs, as the job log names them.
-hosts_in_log() { awk -F'\t' 'NR > 1 { print $2 }' "$1" | sort -u | tr '\n' ' '; }
+# healthy NAME FOLDER PAGES LABEL: the recipe NAME in FOLDER, every host
+# sound; its output and job log in the log as NAME.out and NAME.joblog.
+# Then jobs must have run on both hosts.
+healthy() {
+  local started=$EPOCHREALTIME hosts
+  if run_recipe "$1" "$2" "$top/log/$1.joblog" > "$top/log/$1.out" 2>&1; then
+    note "$4: $(since "$started")s for $3 pages on two hosts"
+  else
+    fail "$4: the recipe failed: $(tail -5 "$top/log/$1.out")"
+  fi
+  hosts=$(awk -F'\t' 'NR > 1 { print $2 }' "$top/log/$1.joblog" | sort -u | tr '\n' ' ')
+  [ "$hosts" = "host1 host2 " ] || fail "$4: jobs ran on '$hosts', not on both hosts"
+}
+
+# dying NAME FOLDER N WHAT LABEL: the recipe NAME in FOLDER with host N's
+# detagger-cli one that never converts, and host N killed as soon as WHAT
+# reaches it; its output in the log as NAME-dying.out; the recipe's status.
+dying() {
+  local name=$1 n=$3 what=$4 label=$5 started=$EPOCHREALTIME pid status=0
+  kill_host "$n"
+  start_host "$n" "$top/dying-bin"
+  rm -f "$top/log/job-reached-dying-host"
+  run_recipe "$name" "$2" "$top/log/$name-dying.joblog" > "$top/log/$name-dying.out" 2>&1 &
+  pid=$!
+  if wait_for "$what to reach host$n" 60 test -e "$top/log/job-reached-dying-host"; then
+    kill_host "$n"
+    note "$label: host$n killed while it held $what"
+  fi
+  wait "$pid" || status=$?
+  note "$label, host$n killed: $(since "$started")s"
+  return "$status"
+}
+
+# kept_on N WHAT: what the recipes left in host N's home beyond ssh's and
+# parallel's own folders (WHAT: -type f for files, ! -name . for anything).
+kept_on() {
+  local kept
+  # shellcheck disable=SC2086 # the find expression, a word each
+  kept=$(cd "$top/h$1" && find . -path ./.ssh -prune -o -path ./.parallel -prune -o $2 -print)
+  [ -z "$kept" ] || head -3 <<< "$kept"
+}
 
 for n in $(seq 1 $host_count); do start_host "$n" "$top/bin"; done
 
 # 1. A shared folder, two healthy hosts: each host converts chunks.
-started=$EPOCHREALTIME
-if run_recipe shared "$big" "$top/log/shared.joblog" > "$top/log/shared.out" 2>&1; then
-  note "shared folder: $(since "$started")s for $pages_big pages on two hosts"
-else
-  fail "shared folder: the recipe failed: $(tail -5 "$top/log/shared.out")"
-fi
+healthy shared "$big" "$pages_big" "shared folder"
 same_texts "shared folder" "$top/local-big" "$big/text"
-[ "$(hosts_in_log "$top/log/shared.joblog")" = "host1 host2 " ] ||
-  fail "shared folder: jobs ran on '$(hosts_in_log "$top/log/shared.joblog")', not on both hosts"
 
 # 2. The same with host2 dying while it holds a chunk: the chunk comes back
 # from host1, and no page is lost.
 rm -rf "$big/text"
-kill_host 2
-start_host 2 "$top/dying-bin"
-rm -f "$top/log/job-reached-dying-host"
-started=$EPOCHREALTIME
-run_recipe shared "$big" "$top/log/shared-dying.joblog" > "$top/log/shared-dying.out" 2>&1 &
-recipe_pid=$!
-if wait_for "a chunk to reach host2" 60 test -e "$top/log/job-reached-dying-host"; then
-  kill_host 2
-  note "shared folder: host2 killed while it held a chunk"
-fi
-wait "$recipe_pid" || fail "shared folder, host2 killed: the recipe failed: $(tail -5 "$top/log/shared-dying.out")"
-note "shared folder, host2 killed: $(since "$started")s"
+dying shared "$big" 2 "a chunk" "shared folder" ||
+  fail "shared folder, host2 killed: the recipe failed: $(tail -5 "$top/log/shared-dying.out")"
 same_texts "shared folder, host2 killed" "$top/local-big" "$big/text"
 
 # 3. No shared folder: parallel copies each page to a host and its text
-# back, from both hosts.
+# back, from both hosts; no page nor text left on them.
 start_host 2 "$top/bin"
 texts_beside() {  # the texts the transfer recipe wrote beside the pages, as a tree
   rm -rf "$2" && mkdir "$2"
   (cd "$1" && find . -name '*.txt' -print0 | rsync -a --from0 --files-from=- . "$2/")
 }
-started=$EPOCHREALTIME
-if run_recipe transfer "$small" "$top/log/transfer.joblog" > "$top/log/transfer.out" 2>&1; then
-  note "transfers: $(since "$started")s for $pages_small pages on two hosts"
-else
-  fail "transfers: the recipe failed: $(tail -5 "$top/log/transfer.out")"
-fi
+healthy transfer "$small" "$pages_small" transfers
 texts_beside "$small/site" "$top/transferred"
 same_texts "transfers" "$top/local-small" "$top/transferred"
-[ "$(hosts_in_log "$top/log/transfer.joblog")" = "host1 host2 " ] ||
-  fail "transfers: jobs ran on '$(hosts_in_log "$top/log/transfer.joblog")', not on both hosts"
 for n in 1 2; do
-  left=$(cd "$top/h$n" && find . -path ./.ssh -prune -o -path ./.parallel -prune -o -type f -print)
-  [ -z "$left" ] || fail "transfers: host$n kept $(head -3 <<< "$left")"
+  left=$(kept_on "$n" "-type f")
+  [ -z "$left" ] || fail "transfers: host$n kept $left"
 done
 
 # 4. The same with host2 dying while it holds a page.
 find "$small/site" -name '*.txt' -delete
-kill_host 2
-start_host 2 "$top/dying-bin"
-rm -f "$top/log/job-reached-dying-host"
-started=$EPOCHREALTIME
-run_recipe transfer "$small" "$top/log/transfer-dying.joblog" > "$top/log/transfer-dying.out" 2>&1 &
-recipe_pid=$!
-if wait_for "a page to reach host2" 60 test -e "$top/log/job-reached-dying-host"; then
-  kill_host 2
-  note "transfers: host2 killed while it held a page"
-fi
-wait "$recipe_pid" || fail "transfers, host2 killed: the recipe failed: $(tail -5 "$top/log/transfer-dying.out")"
-note "transfers, host2 killed: $(since "$started")s"
+dying transfer "$small" 2 "a page" transfers ||
+  fail "transfers, host2 killed: the recipe failed: $(tail -5 "$top/log/transfer-dying.out")"
 texts_beside "$small/site" "$top/transferred"
 same_texts "transfers, host2 killed" "$top/local-small" "$top/transferred"
 
@@ -374,35 +379,18 @@ same_texts "transfers, host2 killed" "$top/local-small" "$top/transferred"
 # chunks converted there, the texts copied back; nothing left on the hosts.
 rm -rf "$big/text"
 start_host 2 "$top/bin"
-started=$EPOCHREALTIME
-if run_recipe copy "$big" "$top/log/copy.joblog" > "$top/log/copy.out" 2>&1; then
-  note "copied tree: $(since "$started")s for $pages_big pages on two hosts"
-else
-  fail "copied tree: the recipe failed: $(tail -5 "$top/log/copy.out")"
-fi
+healthy copy "$big" "$pages_big" "copied tree"
 same_texts "copied tree" "$top/local-big" "$big/text"
-[ "$(hosts_in_log "$top/log/copy.joblog")" = "host1 host2 " ] ||
-  fail "copied tree: jobs ran on '$(hosts_in_log "$top/log/copy.joblog")', not on both hosts"
 for n in 1 2; do
-  left=$(cd "$top/h$n" && find . -path ./.ssh -prune -o -path ./.parallel -prune -o ! -name . -print)
-  [ -z "$left" ] || fail "copied tree: host$n kept $(head -3 <<< "$left")"
+  left=$(kept_on "$n" "! -name .")
+  [ -z "$left" ] || fail "copied tree: host$n kept $left"
 done
 
 # 6. The same with host2 dying while it holds a chunk: the chunk comes back
 # from host1, its texts with the others', and no page is lost.
 rm -rf "$big/text"
-kill_host 2
-start_host 2 "$top/dying-bin"
-rm -f "$top/log/job-reached-dying-host"
-started=$EPOCHREALTIME
-run_recipe copy "$big" "$top/log/copy-dying.joblog" > "$top/log/copy-dying.out" 2>&1 &
-recipe_pid=$!
-if wait_for "a chunk to reach host2" 60 test -e "$top/log/job-reached-dying-host"; then
-  kill_host 2
-  note "copied tree: host2 killed while it held a chunk"
-fi
-wait "$recipe_pid" || fail "copied tree, host2 killed: the recipe failed: $(tail -5 "$top/log/copy-dying.out")"
-note "copied tree, host2 killed: $(since "$started")s"
+dying copy "$big" 2 "a chunk" "copied tree" ||
+  fail "copied tree, host2 killed: the recipe failed: $(tail -5 "$top/log/copy-dying.out")"
 same_texts "copied tree, host2 killed" "$top/local-big" "$big/text"
 
 # 7. The standard-input stage: the text as the single-file form writes it;
@@ -417,16 +405,8 @@ else
   fail "standard-input stage: $(tail -3 "$top/log/stage.out")"
 fi
 rm -f "$stage/p.txt" "$stage/p.txt.part"
-kill_host 1
-start_host 1 "$top/dying-bin"
-rm -f "$top/log/job-reached-dying-host"
-run_recipe stage "$stage" /dev/null > "$top/log/stage-dying.out" 2>&1 &
-recipe_pid=$!
-if wait_for "the page to reach host1" 60 test -e "$top/log/job-reached-dying-host"; then
-  kill_host 1
-fi
 status=0
-wait "$recipe_pid" || status=$?
+dying stage "$stage" 1 "the page" "standard-input stage" || status=$?
 [ "$status" -ne 0 ] && [ ! -e "$stage/p.txt" ] && note "standard-input stage, host1 killed: status $status, no text" ||
   fail "standard-input stage, host1 killed: status $status, p.txt $(ls -l "$stage/p.txt" 2>&1)"
 
