@@ -66,7 +66,7 @@ if [ "${INSTALL:-0}" = 1 ]; then
   apt-get install -y -q "./$deb" >/dev/null
   files=$(dpkg -L detagger)
   detagger-cli --version
-  xvfb-run -a bash -c 'XDG_CONFIG_HOME=$(mktemp -d) detagger & p=$!; timeout 10 xdotool search --sync --name "^Detagger$" >/dev/null; kill $p'
+  bash "$(dirname "$0")/with-display.sh" 1024x768x24 bash -c 'XDG_CONFIG_HOME=$(mktemp -d) detagger & p=$!; timeout 10 xdotool search --sync --name "^Detagger$" >/dev/null; kill $p'
   apt-get remove -y -q detagger >/dev/null
   for f in $files; do
     if [ -e "$f" ] && [ ! -d "$f" ]; then echo "left behind: $f" >&2; exit 1; fi

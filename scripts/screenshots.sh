@@ -42,5 +42,5 @@ scales=("$@")
 for scale in "${scales[@]}"; do
   screen="800x600x24"
   [ "$scale" = 1 ] || screen="1024x768x24"
-  xvfb-run -a -s "-screen 0 $screen" bash "$0" --inside "$out" "$scale"
+  bash "$(dirname "$0")/with-display.sh" "$screen" bash "$0" --inside "$out" "$scale"
 done

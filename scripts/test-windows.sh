@@ -55,12 +55,14 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # start_display NAME [Xvfb options]: an X server on a free number it picks
 # itself; sets $display to ":number", or to nothing when none could start.
+# No reset when the last client leaves: a server resetting refuses
+# connections, and the waits here connect and leave every tenth of a second.
 start_display() {
   local name=$1
   shift
   display=
   command -v Xvfb > /dev/null || return 0
-  Xvfb -displayfd 3 -nolisten tcp "$@" 3> "$work/$name.number" > "$work/$name.log" 2>&1 &
+  Xvfb -displayfd 3 -nolisten tcp -noreset "$@" 3> "$work/$name.number" > "$work/$name.log" 2>&1 &
   servers+=($!)
   for _ in $(seq 50); do [ -s "$work/$name.number" ] && break; sleep 0.1; done
   [ -s "$work/$name.number" ] && display=":$(head -n 1 "$work/$name.number")"
