@@ -243,22 +243,28 @@ TEST_F(WindowCommands, ConvertWritesTheTextHoldingTheWindowAndSaysSoOnce) {
 }
 
 // The completion message comes only once the text is on the disk: every
-// run synchronises the output it wrote, as the system sees it.
+// run synchronises the output it wrote, and then the folder that holds its
+// name, which the choice created, as the system sees it.
 TEST_F(WindowCommands, EveryRunWaitsForItsTextToReachTheDisk) {
 #ifndef DETAGGER_SYNC_WATCH_LINKED
     GTEST_SKIP() << "the synchronisations are recorded on Linux";
 #else
     const std::string in = writeFile("page.htm", kPage);
     const std::string out = path("page.txt");
+    const std::string folder = std::filesystem::path(out).parent_path().string();
     const SyncWatch watch(path("sync.log"));
     chooseBoth(in, out);
     EXPECT_EQ(watch.count(SyncWatch::Kind::File, out), 0) << "choosing writes nothing:\n" << watch.shown();
+    EXPECT_EQ(watch.count(SyncWatch::Kind::Folder, folder), 0) << "choosing waits for nothing:\n" << watch.shown();
     for (int run = 1; run <= 2; ++run) {
         dialogs.expectMessage();
         commands.handle(Command::RunConversion);
         ASSERT_EQ(lastMessage(), in + " was succesfully converted to " + out);
         EXPECT_EQ(watch.count(SyncWatch::Kind::File, out), run) << "run " << run << ":\n" << watch.shown();
+        EXPECT_EQ(watch.count(SyncWatch::Kind::Folder, folder), run) << "run " << run << ":\n" << watch.shown();
     }
+    EXPECT_LT(watch.find(SyncWatch::Kind::File, out), watch.find(SyncWatch::Kind::Folder, folder))
+        << "the text first, then its name:\n" << watch.shown();
 #endif
 }
 
