@@ -118,6 +118,12 @@ enum class Taken {
     NotUnderstood,  // what getopt_long stopped at, for faultAt to word
 };
 
+// Ends the parse with `fault` as what the line says.
+Taken endWith(CommandLine& line, std::string fault) {
+    line = usageError(std::move(fault));
+    return Taken::Ends;
+}
+
 // The option getopt_long returned as `code` (its value in optarg), into
 // `line`; `batch` is set by -d, which decides the form.
 Taken takeOption(int code, CommandLine& line, bool& batch) {
@@ -134,8 +140,7 @@ Taken takeOption(int code, CommandLine& line, bool& batch) {
         return Taken::GoesOn;
     case kThreads:
         if (!parseThreads(optarg, options.threads)) {
-            line = usageError(kThreadsFault);
-            return Taken::Ends;
+            return endWith(line, kThreadsFault);
         }
         return Taken::GoesOn;
     case kVerbose:
@@ -143,8 +148,7 @@ Taken takeOption(int code, CommandLine& line, bool& batch) {
         return Taken::GoesOn;
     case kFolder:
         if (*optarg == '\0') {
-            line = usageError("-d needs a folder");
-            return Taken::Ends;
+            return endWith(line, "-d needs a folder");
         }
         options.folder = optarg;
         batch = true;
@@ -154,13 +158,11 @@ Taken takeOption(int code, CommandLine& line, bool& batch) {
         return Taken::GoesOn;
     case kFilesFrom:
         if (*optarg == '\0') {
-            line = usageError(kFilesFromFault);
-            return Taken::Ends;
+            return endWith(line, kFilesFromFault);
         }
         // A second list would silently drop the first one's pages.
         if (!options.pageList.empty()) {
-            line = usageError("--files-from is given twice; one list holds every page");
-            return Taken::Ends;
+            return endWith(line, "--files-from is given twice; one list holds every page");
         }
         options.pageList = optarg;
         return Taken::GoesOn;
