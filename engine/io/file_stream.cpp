@@ -140,6 +140,11 @@ public:
         if (m_durability == Durability::Synced) {
             try {
                 descriptor::sync(fd, m_name);
+                // A sink it owns was opened by its path, which the open may
+                // have just created: the name is waited for as the bytes are.
+                if (m_owned) {
+                    descriptor::syncName(fd, m_name);
+                }
             } catch (const ChannelError&) {
                 if (m_owned) {
                     descriptor::closeQuietly(fd);

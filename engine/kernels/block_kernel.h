@@ -217,11 +217,11 @@ private:
 
     static inline std::atomic<unsigned long> s_rangesHanded{0};
 
-    // Whether a range of at least 64 KiB (a window or a chunk of a large
-    // document, which is of one kind throughout) has a density of stops
-    // (the bytes that end a run in some state) within `band`, judged from
-    // 8 samples of 8 blocks spread over it. Smaller ranges never are: they
-    // are a small page, or the end of a large one.
+    // Whether a range of at least 64 KiB (a chunk of a large document,
+    // which is of one kind throughout) has a density of stops (the bytes
+    // that end a run in some state) within `band`, judged from 8 samples
+    // of 8 blocks spread over it. Smaller ranges never are: they
+    // are a small document, or the end of a large one.
     static bool sparse(const char* begin, const char* end, const StopBand& band) {
         constexpr std::ptrdiff_t kSmallRange = std::ptrdiff_t{64} << 10;
         constexpr unsigned kSamples = 8;

@@ -78,7 +78,7 @@ struct Ops {
         return {{0, 352, true}, {16, 192, false}};
     }
     // A sparse range goes to the AVX2 kernel itself: the same machine, but
-    // this file's copy of it ran 8-12 % behind on sparse and plain pages
+    // this file's copy of it ran 8-12 % behind on sparse and plain documents
     // (engine_bench, Ice Lake), as code laid out for the block loop.
     static char* machine(const char* begin, const char* end, char* out, ConversionState& state,
                          const ConversionRules& rules) {

@@ -6,7 +6,7 @@
 //    Zen 4 (family 19h models with AVX-512, and family 1Ah). Measured on
 //    Zen 5: 1.6-2.3 times the block kernel on AVX2 in memory on dense
 //    documents, with links and without, and where the block kernel loses to
-//    the machine (sparse pages with links) it hands the range to its own
+//    the machine (sparse documents with links) it hands the range to its own
 //    machine, which classifies with the same 64-byte loads. VBMI2 leaves out
 //    Skylake-X and Cascade Lake, whose 512-bit work costs clock speed; the
 //    register form of the compress is used, as the form that stores to
@@ -23,7 +23,7 @@
 // The block kernels' bands (where a range is sparse enough that their own
 // machine converts it faster, in stops per 64 blocks; block_kernel.h) are
 // set per processor family (familyOf) from bench/band_bench, which sweeps
-// prose pages across markup densities and prints the crossovers:
+// prose documents across markup densities and prints the crossovers:
 //  - Intel with AVX-512, measured on an Ice Lake server part (family 6,
 //    model 106), one core, fastest of 15: avx512 with links, the machine is
 //    faster below 2.31 stops a block (148), by 5-20 % on prose; without
@@ -38,7 +38,7 @@
 //    sweep (one core, 15 repetitions): with links a crossover at 5.3-5.8
 //    stops (the 352 kept), without links the block loop wins from 1.8 (115).
 //  - Zen 4 and 5: not measured here; the bands measured earlier on Zen 5
-//    with engine_bench's dense and sparse pages (avx512 224 with links and
+//    with engine_bench's dense and sparse documents (avx512 224 with links and
 //    16-192 without; bmi2 352 and 16-192), which are also the bands of any
 //    other family.
 

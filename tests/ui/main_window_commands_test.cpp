@@ -243,22 +243,28 @@ TEST_F(WindowCommands, ConvertWritesTheTextHoldingTheWindowAndSaysSoOnce) {
 }
 
 // The completion message comes only once the text is on the disk: every
-// run synchronises the output it wrote, as the system sees it.
+// run synchronises the output it wrote, and then the folder that holds its
+// name, which the choice created, as the system sees it.
 TEST_F(WindowCommands, EveryRunWaitsForItsTextToReachTheDisk) {
 #ifndef DETAGGER_SYNC_WATCH_LINKED
     GTEST_SKIP() << "the synchronisations are recorded on Linux";
 #else
     const std::string in = writeFile("page.htm", kPage);
     const std::string out = path("page.txt");
+    const std::string folder = std::filesystem::path(out).parent_path().string();
     const SyncWatch watch(path("sync.log"));
     chooseBoth(in, out);
     EXPECT_EQ(watch.count(SyncWatch::Kind::File, out), 0) << "choosing writes nothing:\n" << watch.shown();
+    EXPECT_EQ(watch.count(SyncWatch::Kind::Folder, folder), 0) << "choosing waits for nothing:\n" << watch.shown();
     for (int run = 1; run <= 2; ++run) {
         dialogs.expectMessage();
         commands.handle(Command::RunConversion);
         ASSERT_EQ(lastMessage(), in + " was succesfully converted to " + out);
         EXPECT_EQ(watch.count(SyncWatch::Kind::File, out), run) << "run " << run << ":\n" << watch.shown();
+        EXPECT_EQ(watch.count(SyncWatch::Kind::Folder, folder), run) << "run " << run << ":\n" << watch.shown();
     }
+    EXPECT_LT(watch.find(SyncWatch::Kind::File, out), watch.find(SyncWatch::Kind::Folder, folder))
+        << "the text first, then its name:\n" << watch.shown();
 #endif
 }
 
@@ -462,6 +468,37 @@ TEST_P(WindowFailures, EndInOneMessageNamingTheFileAndTheReason) {
 
 INSTANTIATE_TEST_SUITE_P(Window, WindowFailures, ::testing::ValuesIn(kFailures),
                          [](const ::testing::TestParamInfo<FailureCase>& row) { return std::string(row.param.name); });
+
+// A choice that fails in either role keeps the earlier file of the role
+// open: its label, its dialog's path and the Convert caption stay, and
+// Convert converts the earlier files.
+TEST_F(WindowCommands, AFailedChoiceKeepsTheEarlierFilesOpen) {
+    const std::string in = writeFile("in.htm", kPage);
+    const std::string out = path("out.txt");
+    const std::string folder = path("folder");
+    fs::create_directory(folder);
+    chooseBoth(in, out);
+    const std::string caption = view.caption("Command3");
+    dialogs.choose(path("missing.htm"));
+    dialogs.expectMessage();
+    commands.chooseInputFile();
+    dialogs.chooseToSave(folder);
+    dialogs.expectMessage();
+    commands.chooseOutputFile();
+    const auto messages = dialogs.messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].prompt, "Cannot open the file " + path("missing.htm") + " for reading:\nNo such file or directory");
+    EXPECT_EQ(messages[1].prompt.rfind("Cannot open the file " + folder + " for writing:\n", 0), 0u) << messages[1].prompt;
+    EXPECT_EQ(view.caption("Label1"), in);
+    EXPECT_EQ(view.caption("Label2"), out);
+    EXPECT_EQ(commands.commonDialog1().fileName, in);
+    EXPECT_EQ(commands.commonDialog2().fileName, out);
+    EXPECT_EQ(view.caption("Command3"), caption);
+    dialogs.expectMessage();
+    commands.runConversion();
+    EXPECT_EQ(lastMessage(), in + " was succesfully converted to " + out);
+    EXPECT_EQ(readFile(out), kText);
+}
 
 TEST_F(WindowCommands, QuitAsksAndEndsOnlyOnYes) {
     // An output chosen and never converted into stays as it was made.
