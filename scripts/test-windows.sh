@@ -92,8 +92,8 @@ wineserver -k 2>/dev/null || true
 wineserver -w 2>/dev/null || true
 wineserver -p
 
-echo "-- engine, model and command-line parser suites under wine (their output: $logs/)"
-for suite in engine/engine_tests model/model_tests cli/cli_options_tests; do
+echo "-- engine, model, command-line parser and window command suites under wine (their output: $logs/)"
+for suite in engine/engine_tests model/model_tests cli/cli_options_tests ui/window_commands_tests; do
   name=$(basename "$suite")
   if wine "build-windows/tests/$suite.exe" > "$logs/$name.log" 2>&1; then
     passed=$(tr -d '\r' < "$logs/$name.log" | sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\{0,1\}\.$/\1/p')

@@ -383,8 +383,17 @@ const FailureCase kFailures[] = {
          dialogs.choose(folder + "two\nlines.htm");
          dialogs.expectMessage();
          f.windowCommands().chooseInputFile();
-         return "Cannot open the file '" + folder + "two'$'\\n''lines.htm' for reading:\nNo such file or directory";
+#ifdef _WIN32
+         // Windows holds no such name: it refuses it as a malformed one.
+         const char* reason = "Invalid argument";
+#else
+         const char* reason = "No such file or directory";
+#endif
+         return "Cannot open the file '" + folder + "two'$'\\n''lines.htm' for reading:\n" + reason;
      }},
+#ifndef _WIN32
+    // On Windows the chosen output is held open, and no folder holding an
+    // open file can be removed.
     {"OutputRemovedBeforeTheRunIsWrittenWhereChosen",
      [](WindowCommands& t, FakeView&, ScriptedDialogs& dialogs) {
          auto& f = static_cast<WindowFailures&>(t);
@@ -401,6 +410,7 @@ const FailureCase kFailures[] = {
          EXPECT_FALSE(fs::exists(out));
          return "Cannot open the file " + out + " for writing:\nNo such file or directory";
      }},
+#endif
     {"OutputBecameTheInputBeforeASecondRun",
      [](WindowCommands& t, FakeView&, ScriptedDialogs& dialogs) {
          auto& f = static_cast<WindowFailures&>(t);
@@ -409,7 +419,13 @@ const FailureCase kFailures[] = {
          f.chooseFiles(in, out);
          f.convertOnce();
          fs::remove(out);
+#ifdef _WIN32
+         // A symbolic link needs a privilege there; a hard link is the
+         // same file under a second name as well.
+         fs::create_hard_link(in, out);
+#else
          fs::create_symlink(in, out);
+#endif
          dialogs.expectMessage();
          f.windowCommands().runConversion();
          EXPECT_EQ(f.read(in), kPage);
