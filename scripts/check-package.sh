@@ -42,7 +42,7 @@ if [ "$actual" != "$expected" ]; then
   diff <(echo "$expected") <(echo "$actual") >&2 || true
   exit 1
 fi
-dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6' || { echo "no Qt dependency worked out" >&2; exit 1; }
+grep -q 'libqt6widgets6' <<< "$(dpkg-deb -f "$deb" Depends)" || { echo "no Qt dependency worked out" >&2; exit 1; }
 
 desktop-file-validate "$source_dir/resources/org.detagger.Detagger.desktop"
 appstreamcli validate --no-net "$source_dir/resources/org.detagger.Detagger.metainfo.xml" >/dev/null

@@ -80,7 +80,7 @@ if [ -n "$display" ]; then export DISPLAY=$display; else unset DISPLAY; fi
 unset WAYLAND_DISPLAY
 
 # A machine whose kernel or sandbox cannot run wine at all is no Windows test.
-if ! wine cmd.exe /c echo ready 2>/dev/null | grep -q ready; then
+if ! grep -q ready <<< "$(wine cmd.exe /c echo ready 2>/dev/null)"; then
   echo "test-windows: skipped: wine cannot run programs on this machine"
   exit 0
 fi

@@ -163,7 +163,7 @@ as_user env -i PATH="$work/sudo-bin:$work/bin" bash "$work/tree/scripts/build-an
 for p in $full_only; do
   ! names "$p" "$(calls | grep '^apt-get install')" || fail "--native asked for $p"
 done
-calls | grep -q '^apt-get install.* qt6-base-dev' || fail "--native did not ask for the native packages: $(calls)"
+grep -q '^apt-get install.* qt6-base-dev' <<< "$(calls)" || fail "--native did not ask for the native packages: $(calls)"
 [ "$(calls | grep -v '^apt-get' | awk '{print $1}' | tr '\n' ' ')" = "cmake cmake ctest " ] ||
   fail "--native's steps: $(calls | grep -v '^apt-get' | tr '\n' ';')"
 
