@@ -58,7 +58,7 @@ struct Ops {
             return {{0, 352, true}, {16, 115, false}};
         case ProcessorFamily::IntelWithAvx512:
         case ProcessorFamily::IntelWithoutAvx512:
-            return {{0, 360, true}, {16, 148, false}};
+            return {{0, 256, true}, {16, 131, false}};
         case ProcessorFamily::Zen4OrLater:
         case ProcessorFamily::Other:
             break;
