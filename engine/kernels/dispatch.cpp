@@ -39,6 +39,9 @@
 //  - Zen 3: not measured here; bmi2's bands from the figures of a Zen 3
 //    sweep (one core, 15 repetitions): with links a crossover at 5.3-5.8
 //    stops (the 352 kept), without links the block loop wins from 1.8 (115).
+//    Both came before bmi2's packing got cheaper, which on Ice Lake moved
+//    the crossover with links from 5.6 stops to 4: on Zen 3 it likely
+//    moved too, which only a new sweep there can say.
 //  - Zen 4 and 5: not measured here; the bands measured earlier on Zen 5
 //    with engine_bench's dense and sparse pages (avx512 224 with links and
 //    16-192 without; bmi2 352 and 16-192), which are also the bands of any
