@@ -17,13 +17,14 @@
 //    inside tags, and the values are their prefix XOR.
 //  - The state carried in from the block before (Carry, carryFrom) is a pair
 //    of all-ones or zero masks (inside a tag, inside a value) that enters
-//    each result above by one AND and one XOR, so no block's slow work waits
-//    on the block before.
+//    each result above by one AND and one XOR, so that of a block's slow
+//    work only the values' prefix XOR waits on the block before.
 //  - The bytes kept are packed to the front by the Ops (write). A note's "[ "
 //    takes the place of its opening quote and of the tag byte before it, its
 //    " ]" that of the closing quote and of the tag byte after it, so the
-//    output never outgrows the input: the Ops write the brackets into the
-//    block's bytes where the masks say before they pack them.
+//    output never outgrows the input: the Ops put the brackets where the
+//    masks say, into the block's bytes before they pack them (avx512) or
+//    over the packed bytes after (bmi2).
 //  - Entities (entities): a text "&" of one of the common entities (&lt; &gt;
 //    &amp; &quot; &#39;) whose ";" lies in the block is decoded in place. Any
 //    other hands over to the machine at that byte, which runs the entity
@@ -408,11 +409,11 @@ private:
     // brackets. False for a block that breaks what the brackets assume (a
     // ">" inside a value, no byte free for a "[").
     DETAGGER_BLOCK_STEP bool values(const BlockMasks& masks, const Carry& carry, Marks& marks) {
-        using block::prefixXor;
-        // The prefix XOR is linear, so the carry enters after it.
         const std::uint64_t quotes = masks.quote & marks.tag;
-        const std::uint64_t value = prefixXor(masks.quote & marks.textTag) ^
-                                    (carry.inTag & prefixXor(masks.quote & (marks.first - 1))) ^ carry.inValue;
+        // One prefix XOR over the quotes in tags, carry and all: splitting
+        // off the carry's part (the prefix XOR is linear) costs a second
+        // one and ran 1-5 % slower than waiting on the carry.
+        const std::uint64_t value = block::prefixXor(quotes) ^ carry.inValue;
         const std::uint64_t opens = quotes & value;
         const std::uint64_t shuts = quotes & ~value;
         // An opening quote needs the byte before it for its "[", a closing

@@ -28,15 +28,20 @@
 //    model 106), one core, fastest of 15: avx512 with links, the machine is
 //    faster below 2.31 stops a block (148), by 5-20 % on prose; without
 //    links the two are within 8 % of each other below 1.36 stops (87) and
-//    the block loop is 10-60 % faster above, so the band is 16-88. bmi2
-//    with links below 5.62 (360, 0.77-1.5 times), without links from 0.24
-//    to 2.32 (15-148; 1.05-1.24 times in it, and up to 0.53 above it).
+//    the block loop is 10-60 % faster above, so the band is 16-88. bmi2,
+//    since its packing got cheaper (two runs): with links below 3.99-4.18
+//    (256; the machine 1.04-1.57 times as fast below, the block loop up to
+//    1.6 times above), without links from 0.24 to 2.03-2.05 (16-131;
+//    1.04-1.26 times in it, and up to 2 times the other way above it).
 //  - Intel without AVX-512 (Haswell to the client parts): not measured;
 //    bmi2 takes the bands measured on the Ice Lake part, whose cores run the
 //    same AVX2 and BMI2 code at the same costs per instruction.
 //  - Zen 3: not measured here; bmi2's bands from the figures of a Zen 3
 //    sweep (one core, 15 repetitions): with links a crossover at 5.3-5.8
 //    stops (the 352 kept), without links the block loop wins from 1.8 (115).
+//    Both came before bmi2's packing got cheaper, which on Ice Lake moved
+//    the crossover with links from 5.6 stops to 4: on Zen 3 it likely
+//    moved too, which only a new sweep there can say.
 //  - Zen 4 and 5: not measured here; the bands measured earlier on Zen 5
 //    with engine_bench's dense and sparse documents (avx512 224 with links and
 //    16-192 without; bmi2 352 and 16-192), which are also the bands of any
