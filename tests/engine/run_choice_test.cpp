@@ -119,6 +119,21 @@ TEST(KernelChoice, TheRunReportsTheKernelThatConverted) {
     }
 }
 
+// What a run converts with when nothing is forced: on x86-64 a kernel of its
+// own (sse2 is every such processor's floor), on any other processor the
+// portable kernel, the only one built there.
+TEST(KernelChoice, TheDefaultIsThePortableKernelOnlyOffX86) {
+    const RunReport report = run("<b>x</b>&amp;y", planOf(true, bestKernel(), 1, kDefaultChunkSize), false);
+#if defined(__x86_64__) || defined(_M_X64)
+    EXPECT_NE(report.kernel, Kernel::Portable) << kernelName(report.kernel);
+#else
+    EXPECT_EQ(report.kernel, Kernel::Portable) << kernelName(report.kernel);
+    for (Kernel kernel : kKernels) {
+        EXPECT_EQ(kernelAvailable(kernel), kernel == Kernel::Portable) << kernelName(kernel);
+    }
+#endif
+}
+
 // The family a processor's bands are chosen by, from what cpuid says.
 TEST(KernelChoice, TheProcessorFamilyOfEachSignature) {
     const struct {
