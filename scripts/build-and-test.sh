@@ -25,24 +25,8 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j "$(nproc)"
 status=0
 ctest --test-dir build --output-on-failure -j "$(nproc)" --output-junit results.xml || status=$?
-# ctest lists the tests it skipped but not why; each says why in its output:
-# GoogleTest on the line after "Skipped", a script on its last line.
-if [ -f build/results.xml ]; then
-  awk '
-    function text(s) {
-      gsub(/&lt;/, "<", s); gsub(/&gt;/, ">", s); gsub(/&quot;/, "\"", s); gsub(/&apos;/, "\047", s)
-      gsub(/&amp;/, "\\&", s); return s
-    }
-    /<testcase / { name = $0; sub(/.* name="/, "", name); sub(/".*/, "", name); sub(/  #.*/, "", name); skipped = / status="notrun"/
-                   out = 0; reason = ""; last = ""; next }
-    /<system-out>/ { out = 1; sub(/.*<system-out>/, "") }
-    out && /<\/system-out>/ { sub(/<\/system-out>.*/, ""); out = 0; if (NF) last = $0 }
-    out && after { reason = $0; after = 0 }
-    out && /: Skipped$/ { after = 1 }
-    out && NF { last = $0 }
-    /<\/testcase>/ && skipped { print "skipped: " text(name) ": " text(reason != "" ? reason : last) }
-  ' build/results.xml
-fi
+# ctest lists the tests it skipped but not why; each says why in its output.
+bash scripts/skipped-tests.sh build/results.xml
 if [ "$status" -ne 0 ]; then
   [ "$windows" = no ] || echo "build-and-test: native tests failed; the test across hosts and the Windows part did not run" >&2
   exit "$status"

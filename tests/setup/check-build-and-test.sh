@@ -18,7 +18,7 @@ work=$(user_work_folder) || { echo "skipped: no temporary folder that a plain us
 trap 'rm -rf "$work"' EXIT
 mkdir -m 755 "$work/bin" "$work/sudo-bin" "$work/tree" "$work/tree/scripts" "$work/tree/tests" "$work/tree/tests/hosts"
 mkdir -m 777 "$work/log"
-cp "$scripts/build-and-test.sh" "$scripts/install-deps.sh" "$work/tree/scripts/"
+cp "$scripts/build-and-test.sh" "$scripts/install-deps.sh" "$scripts/skipped-tests.sh" "$work/tree/scripts/"
 chmod 644 "$work/tree/scripts/"*
 
 for tool in bash env id grep dirname nproc; do
