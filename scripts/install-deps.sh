@@ -8,7 +8,7 @@
 # that cross-build the Windows programs and their packages, "windows-test"
 # those that also run them under wine on a virtual display; "arm64-test"
 # those that cross-build the engine and detagger-cli for Linux on 64-bit
-# ARM and run their tests under qemu-aarch64.
+# ARM, run their tests under qemu-aarch64 and check their package.
 # Does nothing when they are all present already. Not run as root, it goes
 # through sudo; where there is no sudo it says in one line what to run as
 # root and fails. That line names every missing package of every set, not
@@ -26,7 +26,7 @@ test_packages=(
 hosts_packages=(openssh-server openssh-client parallel rsync iproute2)
 windows_package_packages=(g++-mingw-w64-x86-64 nsis cmake make)
 windows_test_packages=(wine wine64 libgtest-dev xvfb xdotool x11-utils)
-arm64_test_packages=(g++-aarch64-linux-gnu qemu-user libgtest-dev cmake make)
+arm64_test_packages=(g++-aarch64-linux-gnu qemu-user libgtest-dev cmake make dpkg-dev lintian)
 [ $# -gt 0 ] || set -- all
 every_set=(all hosts windows-test arm64-test)
 set_packages() {  # SET: prints its packages, one a line

@@ -4,7 +4,8 @@
 # tests run under qemu-aarch64: the engine's, the window's model's, the
 # command line's and the failing devices'. Then detagger-cli itself under
 # the emulator: the worked example converted byte for byte, by the portable
-# kernel. Each test that cannot run under the emulator skips, and the list
+# kernel; then its Debian package (scripts/check-package.sh). Each test
+# that cannot run under the emulator skips, and the list
 # at the end says why. The tests' temporary folder and HOME are folders of
 # the run's own, which must be empty when the tests are done and go at the
 # end. The last line says whether it all passed.
@@ -62,6 +63,14 @@ for links in "" --no-links; do
   [ "$(cat "$work/err.txt")" = "detagger-cli: tests/fixtures/worked-example.htm: converted by the portable kernel on 1 thread" ] ||
     fail "the kernel that ran: $(cat "$work/err.txt")"
 done
+
+echo "-- the Debian package"
+if bash scripts/check-package.sh build-arm64 > "$work/package.txt" 2>&1; then
+  tail -n 1 "$work/package.txt"
+else
+  cat "$work/package.txt"
+  fail "the arm64 package"
+fi
 
 if [ "$failures" -eq 0 ]; then
   echo "test-arm64: all passed"

@@ -90,7 +90,7 @@ reset_logs
 as_user env -i PATH="$work/sudo-bin:$work/bin" bash "$work/install-deps.sh" arm64-test >"$work/out" 2>"$work/err" ||
   fail "the arm64 part's packages: $(cat "$work/err")"
 [ "$(tail -n 1 "$work/log/apt-get" 2>/dev/null)" = \
-  "DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $arm64_packages libgtest-dev cmake make" ] ||
+  "DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $arm64_packages libgtest-dev cmake make dpkg-dev lintian" ] ||
   fail "the arm64 part's packages were asked for as: $(cat "$work/log/apt-get" 2>/dev/null)"
 
 # Root needs no sudo and keeps apt-get quiet as well.
