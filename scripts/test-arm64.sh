@@ -3,8 +3,8 @@
 # 64-bit ARM (cmake/aarch64-linux-gnu.cmake) into build-arm64/, and their
 # tests run under qemu-aarch64: the engine's, the window's model's, the
 # command line's and the failing devices'. Then detagger-cli itself under
-# the emulator: the worked example converted byte for byte, by the portable
-# kernel; then its Debian package (scripts/check-package.sh). Each test
+# the emulator: the worked example converted byte for byte, by the neon
+# kernel and by the portable one; then its Debian package (scripts/check-package.sh). Each test
 # that cannot run under the emulator skips, and the list
 # at the end says why. The tests' temporary folder and HOME are folders of
 # the run's own, which must be empty when the tests are done and go at the
@@ -52,16 +52,21 @@ for folder in tmp home; do
 done
 
 echo "-- detagger-cli under qemu-aarch64"
-for links in "" --no-links; do
-  expected=tests/fixtures/worked-example${links:+.no-links}.txt
-  if "$cli" --verbose $links tests/fixtures/worked-example.htm "$work/out.txt" 2> "$work/err.txt" &&
-     cmp -s "$work/out.txt" "$expected"; then
-    echo "worked example${links:+ $links}: as $expected"
-  else
-    fail "worked example${links:+ $links}: not as $expected: $(cat "$work/err.txt")"
-  fi
-  [ "$(cat "$work/err.txt")" = "detagger-cli: tests/fixtures/worked-example.htm: converted by the portable kernel on 1 thread" ] ||
-    fail "the kernel that ran: $(cat "$work/err.txt")"
+# By default the neon kernel converts, and the portable one where it is
+# asked for: each writes the worked example as this machine does.
+for kernel in "" portable; do
+  for links in "" --no-links; do
+    expected=tests/fixtures/worked-example${links:+.no-links}.txt
+    what="worked example${links:+ $links}${kernel:+ by DETAGGER_KERNEL=$kernel}"
+    if DETAGGER_KERNEL=$kernel "$cli" --verbose $links tests/fixtures/worked-example.htm "$work/out.txt" \
+         2> "$work/err.txt" && cmp -s "$work/out.txt" "$expected"; then
+      echo "$what: as $expected"
+    else
+      fail "$what: not as $expected: $(cat "$work/err.txt")"
+    fi
+    [ "$(cat "$work/err.txt")" = "detagger-cli: tests/fixtures/worked-example.htm: converted by the ${kernel:-neon} kernel on 1 thread" ] ||
+      fail "$what: the kernel that ran: $(cat "$work/err.txt")"
+  done
 done
 
 echo "-- the Debian package"

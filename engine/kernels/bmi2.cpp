@@ -13,6 +13,7 @@
 
 #include "kernels/avx2_classifier.h"
 #include "kernels/block_kernel.h"
+#include "kernels/pack_table.h"
 
 namespace detagger::kernels {
 namespace avx2 {
@@ -22,26 +23,6 @@ char* convert(const char*, const char*, char*, ConversionState&, const Conversio
 namespace bmi2 {
 
 namespace {
-
-// For each 8-bit keep mask, the shuffle that packs the kept bytes of an
-// 8-byte group to its front.
-struct PackTable {
-    std::uint64_t shuffle[256];
-};
-constexpr PackTable kPackTable = [] {
-    PackTable table{};
-    for (unsigned mask = 0; mask < 256; ++mask) {
-        std::uint64_t shuffle = 0;
-        unsigned n = 0;
-        for (unsigned i = 0; i < 8; ++i) {
-            if ((mask >> i) & 1) {
-                shuffle |= std::uint64_t{i} << (8 * n++);
-            }
-        }
-        table.shuffle[mask] = shuffle;
-    }
-    return table;
-}();
 
 // 0xFF in each byte of the 32 whose bit is set in `bits`, 0 elsewhere.
 __m256i byteMask(std::uint32_t bits) {
