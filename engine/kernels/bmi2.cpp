@@ -2,8 +2,8 @@
 // (pext, pdep) fast: the block is classified by two 32-byte loads (as the
 // AVX2 kernel classifies it), and the kept bytes are packed 8 at a time by a
 // shuffle from a table of the 256 keep masks, at offsets counted by
-// popcount. The brackets of a note are blended into a copy of the block
-// before it is packed. What the block kernel does and when it hands over to
+// popcount. The brackets of a note are written over the packed bytes
+// after packing (packNotes). What the block kernel does and when it hands over to
 // the machine: block_kernel.h.
 
 #if defined(__AVX2__)
@@ -15,6 +15,7 @@
 
 #include "kernels/avx2_classifier.h"
 #include "kernels/block_kernel.h"
+#include "kernels/pack_table.h"
 
 namespace detagger::kernels {
 namespace avx2 {
@@ -24,29 +25,6 @@ char* convert(const char*, const char*, char*, ConversionState&, const Conversio
 namespace bmi2 {
 
 namespace {
-
-// For each 8-bit keep mask, the shuffle that packs the kept bytes of an
-// 8-byte group to its front: as the low group of 16 bytes and as the high
-// one, whose indices are 8 more, so that two loads make the shuffle of 16.
-struct PackTable {
-    std::uint64_t low[256];
-    std::uint64_t high[256];
-};
-constexpr PackTable kPackTable = [] {
-    PackTable table{};
-    for (unsigned mask = 0; mask < 256; ++mask) {
-        std::uint64_t shuffle = 0;
-        unsigned n = 0;
-        for (unsigned i = 0; i < 8; ++i) {
-            if ((mask >> i) & 1) {
-                shuffle |= std::uint64_t{i} << (8 * n++);
-            }
-        }
-        table.low[mask] = shuffle;
-        table.high[mask] = shuffle + 0x0808080808080808ull;
-    }
-    return table;
-}();
 
 struct Ops {
     using Classifier = Avx2Classifier;

@@ -18,7 +18,16 @@
 //    avx2 and up to 1.5 times faster on dense documents.
 //  - avx2: AMD's Zen 1 and 2 (family 17h) and their licensed copies, where
 //    pext and pdep are microcoded, and every other processor with AVX2.
-//  - sse2: every other x86-64 processor; portable elsewhere.
+//  - sse2: every other x86-64 processor.
+//  - neon: every 64-bit ARM processor (Advanced SIMD is part of the
+//    architecture). Not measured: no ARM processor was at hand, and an
+//    emulator's speed says nothing of one's. It is the default as the
+//    block kernel is on x86-64, where it runs 1.5 times the machine and
+//    more on dense documents, and its band hands sparse ranges to its own
+//    machine, which classifies with 16-byte compares instead of the
+//    portable kernel's bit arithmetic on words; band_bench on an ARM
+//    processor is what should set its bands and confirm the choice.
+//  - portable: any other processor.
 //
 // The block kernels' bands (where a range is sparse enough that their own
 // machine converts it faster, in stops per 64 blocks; block_kernel.h) are
@@ -46,12 +55,17 @@
 //    with engine_bench's dense and sparse documents (avx512 224 with links and
 //    16-192 without; bmi2 352 and 16-192), which are also the bands of any
 //    other family.
+//  - 64-bit ARM: not measured; neon takes bmi2's bands of any other family
+//    (352 with links, 16-192 without).
 
 #include "kernels/kernel.h"
 
 #include <cstring>
 #include <iterator>
 
+#if defined(__aarch64__)
+#define DETAGGER_AARCH64 1
+#endif
 #if defined(__x86_64__) || defined(_M_X64)
 #define DETAGGER_X86_64 1
 #if defined(_MSC_VER) && !defined(__clang__)
@@ -84,6 +98,11 @@ namespace kernels::avx512 {
 char* convert(const char*, const char*, char*, ConversionState&, const ConversionRules&);
 }
 #endif
+#endif
+#ifdef DETAGGER_AARCH64
+namespace kernels::neon {
+char* convert(const char*, const char*, char*, ConversionState&, const ConversionRules&);
+}
 #endif
 
 namespace {
@@ -234,6 +253,11 @@ const KernelRow kTable[] = {
      hasAvx512},
 #else
     {{Kernel::Avx512, "avx512", "bmi2's, and AVX-512 F, BW, VL and VBMI2, saved by the system", nullptr}, always},
+#endif
+#ifdef DETAGGER_AARCH64
+    {{Kernel::Neon, "neon", "64-bit ARM (Advanced SIMD)", kernels::neon::convert}, always},
+#else
+    {{Kernel::Neon, "neon", "64-bit ARM (Advanced SIMD)", nullptr}, always},
 #endif
 };
 static_assert(std::size(kTable) == std::size(kKernels), "one row per kernel");

@@ -22,6 +22,7 @@
 
 #include "fifo_writer.h"
 #include "cli_fixture.h"
+#include "emulation.h"
 #include "other_user.h"
 #include "file_system_folder.h"
 
@@ -255,6 +256,8 @@ INSTANTIATE_TEST_SUITE_P(Signals, Interrupted, ::testing::ValuesIn(kEndingSignal
 // Under a small address-space limit the program either still fits or says
 // that memory ran out; it never aborts.
 TEST_F(FailedRun, OutOfMemoryIsAnErrorLikeAnyOther) {
+    DETAGGER_SKIP_UNDER_EMULATOR("its translated code and its threads need more address space than any limit that "
+                                 "tests this");
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "a sanitizer needs more address space than any limit that tests this";
 #elif defined(__has_feature)
@@ -316,6 +319,7 @@ TEST_F(FailedRun, InputCutShortDuringTheRunNeverKillsTheProgram) {
 // With room for no thread beyond the first (ulimit -u), either form
 // converts on fewer threads, down to the calling one: same text, exit 0.
 TEST_F(FailedRun, ThreadsThatCannotStartMeanFewerThreads) {
+    DETAGGER_SKIP_UNDER_EMULATOR("it starts a thread of its own before the program, which ulimit -u 1 forbids");
     const Runner runner = userOfItsOwn();
     DETAGGER_SKIP_UNLESS_REACHES(runner, m_root);
     std::string document;

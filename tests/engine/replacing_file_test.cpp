@@ -10,6 +10,7 @@
 
 #include "io/channel_error.h"
 #include "io/replacing_file.h"
+#include "emulation.h"
 #include "posix_only.h"
 #include "temp_folder.h"
 #include "file_system_folder.h"
@@ -63,7 +64,7 @@ TEST_F(ReplacingFile, SinkDestroyedUnclosedLeavesTheTargetAsItWas) {
 }
 
 TEST_F(ReplacingFile, InterruptCleanupRemovesTheTemporaryFile) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    chooseDeathTestStyle();
     const std::string out = writeFile("out.txt", "earlier");
     EXPECT_EXIT(cleanUpMidWrite(out), ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(entries(), std::vector<std::string>{"out.txt"});
