@@ -530,7 +530,8 @@ void convertBatch(const Options& options, const Plan& plan, Reporter& reporter) 
         return;
     }
     std::string failure;
-    const std::unique_ptr<detagger::OutputFolder> folder = detagger::OutputFolder::make(options.folder, failure);
+    const std::unique_ptr<detagger::OutputFolder> folder =
+        detagger::OutputFolder::make(options.folder, plan.document.durability, failure);
     if (!folder) {
         reporter.fail("cannot create the folder " + detagger::quotedName(options.folder) + ": " + failure);
         return;

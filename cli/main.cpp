@@ -1,4 +1,4 @@
-// detagger-cli: the engine's batch front end.
+// detagger-cli: the engine's command-line front end.
 //
 //   detagger-cli [--no-links] [--utf8] [--sync] [--threads N] [--verbose] INPUT OUTPUT
 //   detagger-cli [--no-links] [--utf8] [--sync] [--threads N] [--verbose] [-r] -d DIR INPUT...

@@ -111,77 +111,79 @@ std::string faultAt(char* const* argv, const std::vector<std::string>& words) {
     return std::string("unknown option") + kNameHint;
 }
 
-}  // namespace
+// How one option taken from the command line leaves the parse.
+enum class Taken {
+    GoesOn,
+    Ends,           // --help, --version or a fault, as the line now says
+    NotUnderstood,  // what getopt_long stopped at, for faultAt to word
+};
 
-CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
-    // getopt_long reorders the pointers (operands go last), never the text.
-    std::vector<std::string> words(arguments);
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-    const int argc = static_cast<int>(words.size());
+// Ends the parse with `fault` as what the line says.
+Taken endWith(CommandLine& line, std::string fault) {
+    line = usageError(std::move(fault));
+    return Taken::Ends;
+}
 
-    CommandLine line;
+// The option getopt_long returned as `code` (its value in optarg), into
+// `line`; `batch` is set by -d, which decides the form.
+Taken takeOption(int code, CommandLine& line, bool& batch) {
     Options& options = line.options;
-    bool batch = false;
-    optind = 0;
-    opterr = 0;
-    for (int code; (code = getopt_long(argc, argv.data(), kShortOptions, kLongOptions, nullptr)) != -1;) {
-        switch (code) {
-        case kNoLinks:
-            options.includeLinks = false;
-            break;
-        case kUtf8:
-            options.encoding = detagger::OutputEncoding::Utf8;
-            break;
-        case kSync:
-            options.durability = detagger::Durability::Synced;
-            break;
-        case kThreads:
-            if (!parseThreads(optarg, options.threads)) {
-                return usageError(kThreadsFault);
-            }
-            break;
-        case kVerbose:
-            options.verbose = true;
-            break;
-        case kFolder:
-            if (*optarg == '\0') {
-                return usageError("-d needs a folder");
-            }
-            options.folder = optarg;
-            batch = true;
-            break;
-        case kRecursive:
-            options.recursive = true;
-            break;
-        case kFilesFrom:
-            if (*optarg == '\0') {
-                return usageError(kFilesFromFault);
-            }
-            // A second list would silently drop the first one's pages.
-            if (!options.pageList.empty()) {
-                return usageError("--files-from is given twice; one list holds every page");
-            }
-            options.pageList = optarg;
-            break;
-        case kNull:
-            options.nullSeparated = true;
-            break;
-        case kHelp:
-            line.action = Action::ShowHelp;
-            return line;
-        case kVersion:
-            line.action = Action::ShowVersion;
-            return line;
-        default:
-            return usageError(faultAt(argv.data(), arguments));
+    switch (code) {
+    case kNoLinks:
+        options.includeLinks = false;
+        return Taken::GoesOn;
+    case kUtf8:
+        options.encoding = detagger::OutputEncoding::Utf8;
+        return Taken::GoesOn;
+    case kSync:
+        options.durability = detagger::Durability::Synced;
+        return Taken::GoesOn;
+    case kThreads:
+        if (!parseThreads(optarg, options.threads)) {
+            return endWith(line, kThreadsFault);
         }
+        return Taken::GoesOn;
+    case kVerbose:
+        options.verbose = true;
+        return Taken::GoesOn;
+    case kFolder:
+        if (*optarg == '\0') {
+            return endWith(line, "-d needs a folder");
+        }
+        options.folder = optarg;
+        batch = true;
+        return Taken::GoesOn;
+    case kRecursive:
+        options.recursive = true;
+        return Taken::GoesOn;
+    case kFilesFrom:
+        if (*optarg == '\0') {
+            return endWith(line, kFilesFromFault);
+        }
+        // A second list would silently drop the first one's pages.
+        if (!options.pageList.empty()) {
+            return endWith(line, "--files-from is given twice; one list holds every page");
+        }
+        options.pageList = optarg;
+        return Taken::GoesOn;
+    case kNull:
+        options.nullSeparated = true;
+        return Taken::GoesOn;
+    case kHelp:
+        line.action = Action::ShowHelp;
+        return Taken::Ends;
+    case kVersion:
+        line.action = Action::ShowVersion;
+        return Taken::Ends;
+    default:
+        return Taken::NotUnderstood;
     }
-    std::vector<std::string> operands(argv.begin() + std::min(optind, argc), argv.begin() + argc);
+}
 
+// The form the options and `operands` make together, once every option is
+// taken: the batch (-d) or one INPUT into one OUTPUT.
+CommandLine takeOperands(CommandLine line, bool batch, std::vector<std::string> operands) {
+    Options& options = line.options;
     if (options.nullSeparated && options.pageList.empty()) {
         return usageError("--null goes with --files-from");
     }
@@ -209,6 +211,36 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     options.output = operands[1];
     line.action = Action::Convert;
     return line;
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
+    // getopt_long reorders the pointers (operands go last), never the text.
+    std::vector<std::string> words(arguments);
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(words.size());
+
+    CommandLine line;
+    bool batch = false;
+    optind = 0;
+    opterr = 0;
+    for (int code; (code = getopt_long(argc, argv.data(), kShortOptions, kLongOptions, nullptr)) != -1;) {
+        switch (takeOption(code, line, batch)) {
+        case Taken::GoesOn:
+            break;
+        case Taken::Ends:
+            return line;
+        case Taken::NotUnderstood:
+            return usageError(faultAt(argv.data(), arguments));
+        }
+    }
+    return takeOperands(std::move(line), batch,
+                        std::vector<std::string>(argv.begin() + std::min(optind, argc), argv.begin() + argc));
 }
 
 std::string helpText() {

@@ -6,18 +6,20 @@
 # says why it skips where it cannot run). Then the Windows part: the engine,
 # detagger-cli, the window and the installer cross-built for Windows and run
 # under wine, the window driven on its own Xvfb (scripts/test-windows.sh).
-# --native leaves the hosts and the Windows part out, for a quicker round
-# while working on the native code. Every package any part needs is asked
-# for at the start, in one go.
+# Then the arm64 part: the engine and detagger-cli cross-built for Linux on
+# 64-bit ARM and tested under qemu-aarch64 (scripts/test-arm64.sh).
+# --native leaves the hosts, the Windows and the arm64 part out, for a
+# quicker round while working on the native code. Every package any part
+# needs is asked for at the start, in one go.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 case ${1:-} in
-  "") windows=yes ;;
-  --native) windows=no ;;
+  "") every_part=yes ;;
+  --native) every_part=no ;;
   *) echo "usage: build-and-test.sh [--native]" >&2; exit 2 ;;
 esac
-if [ "$windows" = yes ]; then
-  bash scripts/install-deps.sh all hosts windows-test
+if [ "$every_part" = yes ]; then
+  bash scripts/install-deps.sh all hosts windows-test arm64-test
 else
   bash scripts/install-deps.sh all
 fi
@@ -25,34 +27,20 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j "$(nproc)"
 status=0
 ctest --test-dir build --output-on-failure -j "$(nproc)" --output-junit results.xml || status=$?
-# ctest lists the tests it skipped but not why; each says why in its output:
-# GoogleTest on the line after "Skipped", a script on its last line.
-if [ -f build/results.xml ]; then
-  awk '
-    function text(s) {
-      gsub(/&lt;/, "<", s); gsub(/&gt;/, ">", s); gsub(/&quot;/, "\"", s); gsub(/&apos;/, "\047", s)
-      gsub(/&amp;/, "\\&", s); return s
-    }
-    /<testcase / { name = $0; sub(/.* name="/, "", name); sub(/".*/, "", name); sub(/  #.*/, "", name); skipped = / status="notrun"/
-                   out = 0; reason = ""; last = ""; next }
-    /<system-out>/ { out = 1; sub(/.*<system-out>/, "") }
-    out && /<\/system-out>/ { sub(/<\/system-out>.*/, ""); out = 0; if (NF) last = $0 }
-    out && after { reason = $0; after = 0 }
-    out && /: Skipped$/ { after = 1 }
-    out && NF { last = $0 }
-    /<\/testcase>/ && skipped { print "skipped: " text(name) ": " text(reason != "" ? reason : last) }
-  ' build/results.xml
-fi
+# ctest lists the tests it skipped but not why; each says why in its output.
+bash scripts/skipped-tests.sh build/results.xml
 if [ "$status" -ne 0 ]; then
-  [ "$windows" = no ] || echo "build-and-test: native tests failed; the test across hosts and the Windows part did not run" >&2
+  [ "$every_part" = no ] ||
+    echo "build-and-test: native tests failed; the test across hosts, the Windows part and the arm64 part did not run" >&2
   exit "$status"
 fi
-[ "$windows" = yes ] || exit 0
+[ "$every_part" = yes ] || exit 0
 # Each part runs whatever the one before it gave, and the last line names
 # those that failed.
 failed=()
 bash tests/hosts/check-across-hosts.sh build/cli/detagger-cli README.md || failed+=("the test across hosts")
 bash scripts/test-windows.sh || failed+=("the Windows part")
+bash scripts/test-arm64.sh || failed+=("the arm64 part")
 if [ ${#failed[@]} -gt 0 ]; then
   printf -v said '%s and ' "${failed[@]}"
   echo "build-and-test: ${said% and } failed" >&2

@@ -6,7 +6,9 @@
 # per host, GNU parallel, rsync; where systemd runs, installing
 # openssh-server starts the system's own sshd too); "windows-package" those
 # that cross-build the Windows programs and their packages, "windows-test"
-# those that also run them under wine on a virtual display.
+# those that also run them under wine on a virtual display; "arm64-test"
+# those that cross-build the engine and detagger-cli for Linux on 64-bit
+# ARM, run their tests under qemu-aarch64 and check their package.
 # Does nothing when they are all present already. Not run as root, it goes
 # through sudo; where there is no sudo it says in one line what to run as
 # root and fails. That line names every missing package of every set, not
@@ -24,8 +26,9 @@ test_packages=(
 hosts_packages=(openssh-server openssh-client parallel rsync iproute2)
 windows_package_packages=(g++-mingw-w64-x86-64 nsis cmake make)
 windows_test_packages=(wine wine64 libgtest-dev xvfb xdotool x11-utils)
+arm64_test_packages=(g++-aarch64-linux-gnu qemu-user libgtest-dev cmake make dpkg-dev lintian)
 [ $# -gt 0 ] || set -- all
-every_set=(all hosts windows-test)
+every_set=(all hosts windows-test arm64-test)
 set_packages() {  # SET: prints its packages, one a line
   case $1 in
     run) printf '%s\n' "${run_packages[@]}" ;;
@@ -33,6 +36,7 @@ set_packages() {  # SET: prints its packages, one a line
     hosts) printf '%s\n' "${hosts_packages[@]}" ;;
     windows-package) printf '%s\n' "${windows_package_packages[@]}" ;;
     windows-test) printf '%s\n' "${windows_package_packages[@]}" "${windows_test_packages[@]}" ;;
+    arm64-test) printf '%s\n' "${arm64_test_packages[@]}" ;;
     *) return 1 ;;
   esac
 }
@@ -53,7 +57,7 @@ missing_of() {
 }
 for set in "$@"; do
   set_packages "$set" > /dev/null ||
-    { echo "usage: install-deps.sh [run|all|hosts|windows-package|windows-test]..." >&2; exit 2; }
+    { echo "usage: install-deps.sh [run|all|hosts|windows-package|windows-test|arm64-test]..." >&2; exit 2; }
 done
 mapfile -t missing < <(missing_of "$@")
 [ ${#missing[@]} -eq 0 ] && exit 0

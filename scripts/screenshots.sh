@@ -17,14 +17,16 @@ if [ "${1:-}" = --inside ]; then
   XDG_CONFIG_HOME=$config QT_SCALE_FACTOR=$scale "$program" &
   pid=$!
   trap 'kill "$pid" 2>/dev/null || true; rm -rf "$config"' EXIT
-  main=$(timeout 20 xdotool search --sync --name '^Detagger$' | head -n 1)
+  main=$(timeout 20 xdotool search --sync --name '^Detagger$')
+  main=${main%%$'\n'*}
   sleep 0.5
   import -window "$main" "$out/main-window$suffix.png"
   # The Information button: 24 + 137/2 across, 288 + 41/2 down the client
   # area, in the window's own pixels.
   read -r x y < <(awk -v s="$scale" 'BEGIN { printf "%d %d\n", 92 * s, 308 * s }')
   xdotool mousemove --window "$main" "$x" "$y" click 1
-  about=$(timeout 20 xdotool search --sync --name '^About$' | head -n 1)
+  about=$(timeout 20 xdotool search --sync --name '^About$')
+  about=${about%%$'\n'*}
   sleep 0.5
   import -window "$about" "$out/about-window$suffix.png"
   echo "wrote $out/main-window$suffix.png and $out/about-window$suffix.png"
@@ -42,5 +44,5 @@ scales=("$@")
 for scale in "${scales[@]}"; do
   screen="800x600x24"
   [ "$scale" = 1 ] || screen="1024x768x24"
-  xvfb-run -a -s "-screen 0 $screen" bash "$0" --inside "$out" "$scale"
+  bash "$(dirname "$0")/with-display.sh" "$screen" bash "$0" --inside "$out" "$scale"
 done

@@ -55,12 +55,14 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # start_display NAME [Xvfb options]: an X server on a free number it picks
 # itself; sets $display to ":number", or to nothing when none could start.
+# No reset when the last client leaves: a server resetting refuses
+# connections, and the waits here connect and leave every tenth of a second.
 start_display() {
   local name=$1
   shift
   display=
   command -v Xvfb > /dev/null || return 0
-  Xvfb -displayfd 3 -nolisten tcp "$@" 3> "$work/$name.number" > "$work/$name.log" 2>&1 &
+  Xvfb -displayfd 3 -nolisten tcp -noreset "$@" 3> "$work/$name.number" > "$work/$name.log" 2>&1 &
   servers+=($!)
   for _ in $(seq 50); do [ -s "$work/$name.number" ] && break; sleep 0.1; done
   [ -s "$work/$name.number" ] && display=":$(head -n 1 "$work/$name.number")"
@@ -78,7 +80,7 @@ if [ -n "$display" ]; then export DISPLAY=$display; else unset DISPLAY; fi
 unset WAYLAND_DISPLAY
 
 # A machine whose kernel or sandbox cannot run wine at all is no Windows test.
-if ! wine cmd.exe /c echo ready 2>/dev/null | grep -q ready; then
+if ! grep -q ready <<< "$(wine cmd.exe /c echo ready 2>/dev/null)"; then
   echo "test-windows: skipped: wine cannot run programs on this machine"
   exit 0
 fi
@@ -90,8 +92,8 @@ wineserver -k 2>/dev/null || true
 wineserver -w 2>/dev/null || true
 wineserver -p
 
-echo "-- engine, model and command-line parser suites under wine (their output: $logs/)"
-for suite in engine/engine_tests model/model_tests cli/cli_options_tests; do
+echo "-- engine, model, command-line parser and window command suites under wine (their output: $logs/)"
+for suite in engine/engine_tests model/model_tests cli/cli_options_tests ui/window_commands_tests; do
   name=$(basename "$suite")
   if wine "build-windows/tests/$suite.exe" > "$logs/$name.log" 2>&1; then
     passed=$(tr -d '\r' < "$logs/$name.log" | sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\{0,1\}\.$/\1/p')

@@ -27,17 +27,17 @@ public:
     virtual std::size_t read(char* data, std::size_t size) {
         std::size_t filled = 0;
         while (filled < size) {
-            const std::string_view piece = next(size - filled);
-            if (piece.empty()) {
+            const std::string_view bytes = next(size - filled);
+            if (bytes.empty()) {
                 break;
             }
-            std::memcpy(data + filled, piece.data(), piece.size());
-            filled += piece.size();
+            std::memcpy(data + filled, bytes.data(), bytes.size());
+            filled += bytes.size();
         }
         return filled;
     }
     // Sources that can read anywhere (a regular file, memory) let several
-    // threads each read a piece of their own. Offsets count from where the
+    // threads each read a chunk of their own. Offsets count from where the
     // source stood when it was opened; a read fills the buffer unless the
     // input ends first. Used instead of next() and read(), never mixed.
     virtual bool canReadAt() const { return false; }

@@ -40,6 +40,12 @@ void writeAll(int fd, const char* data, std::size_t size, const std::string& pat
 // Waits until the bytes written are on the device. A descriptor that cannot
 // be synchronised (a pipe, a terminal, /dev/null) has nothing to wait for.
 void sync(int fd, const std::string& path);
+// Waits until the name `path` of the regular file open at `fd` is on the
+// device too, which a file created or emptied where it was chosen needs
+// before a crash can no longer lose it: its folder is synchronised.
+// Anything else (a device, a pipe) and a folder this process cannot read
+// have nothing it can wait for.
+void syncName(int fd, const std::string& path);
 // Closes and reports the result: a close can be the first place a full
 // disk or a network file says that written data never arrived.
 void close(int fd, const std::string& path);

@@ -5,7 +5,15 @@
 // mapped: a mapped page that vanishes (the file was cut short by another
 // program) or cannot be read (a device error) would kill the process with a
 // signal, where a read simply fails or ends. The copy costs a few percent of
-// a conversion.
+// a conversion: mapped, a 256 MiB page converted on one core in 6-12 % less
+// time (warm cache, with or without MAP_POPULATE). Mapping was left out for
+// want of a way to make it as safe as the reads: a cut past a page that
+// was mapped could only be survived by a handler for the process's SIGBUS
+// (which the window's toolkit and any host program share) putting a page
+// of zeros in its place; and a cut inside a page raises no signal at all,
+// its tail simply reads as zeros, so only the file's size after each piece
+// could tell, and it cannot tell a cut that came before a piece was
+// converted from one that came after, which the reads convert whole.
 
 #include "io/file_stream.h"
 
@@ -140,6 +148,11 @@ public:
         if (m_durability == Durability::Synced) {
             try {
                 descriptor::sync(fd, m_name);
+                // A sink it owns was opened by its path, which the open may
+                // have just created: the name is waited for as the bytes are.
+                if (m_owned) {
+                    descriptor::syncName(fd, m_name);
+                }
             } catch (const ChannelError&) {
                 if (m_owned) {
                     descriptor::closeQuietly(fd);

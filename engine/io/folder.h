@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "io/file_identity.h"
+#include "io/file_stream.h"
 
 namespace detagger {
 
@@ -48,13 +49,17 @@ public:
     // The folder `path` (an empty path is the current folder), made with
     // every missing folder above it (mkdir -p). Links on the way are
     // followed: the path is the user's own. Null with the system's reason
-    // in `failure` when it cannot be made or entered.
-    static std::unique_ptr<OutputFolder> make(const std::string& path, std::string& failure);
+    // in `failure` when it cannot be made or entered. With Synced
+    // durability, each folder made here and below (makeIn) is waited for in
+    // the folder that holds it, so that a crash cannot take the texts'
+    // folders away with their names.
+    static std::unique_ptr<OutputFolder> make(const std::string& path, Durability durability, std::string& failure);
     // The folder `name` in this one, made when missing. A link there is
     // never followed: null, and `failure` is kLinkInOutputFolder.
     std::unique_ptr<OutputFolder> makeIn(const std::string& name, std::string& failure) const;
 
-    OutputFolder(int fd, std::string path) : m_fd(fd), m_path(std::move(path)) {}
+    OutputFolder(int fd, std::string path, Durability durability)
+        : m_fd(fd), m_path(std::move(path)), m_durability(durability) {}
     ~OutputFolder();
     OutputFolder(const OutputFolder&) = delete;
     OutputFolder& operator=(const OutputFolder&) = delete;
@@ -67,6 +72,7 @@ public:
 private:
     int m_fd;
     std::string m_path;
+    Durability m_durability;
 };
 
 // Why no folder is made or entered, and no text written, where a link is.

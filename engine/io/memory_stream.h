@@ -16,18 +16,18 @@ public:
         : m_bytes(bytes), m_name(std::move(name)) {}
 
     std::string_view next(std::size_t maxSize) override {
-        const std::string_view window = m_bytes.substr(m_position, maxSize);
-        m_position += window.size();
-        return window;
+        const std::string_view bytes = m_bytes.substr(m_position, maxSize);
+        m_position += bytes.size();
+        return bytes;
     }
     bool canReadAt() const override { return true; }
     std::size_t readAt(std::uint64_t offset, char* data, std::size_t size) override {
         if (offset >= m_bytes.size()) {
             return 0;
         }
-        const std::string_view piece = m_bytes.substr(static_cast<std::size_t>(offset), size);
-        std::memcpy(data, piece.data(), piece.size());
-        return piece.size();
+        const std::string_view bytes = m_bytes.substr(static_cast<std::size_t>(offset), size);
+        std::memcpy(data, bytes.data(), bytes.size());
+        return bytes.size();
     }
     std::optional<std::uint64_t> sizeAtOpen() const override { return m_bytes.size(); }
     const std::string& name() const override { return m_name; }

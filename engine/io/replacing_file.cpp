@@ -139,8 +139,10 @@ public:
 
     // Written as it comes, with no space reserved ahead: a reservation
     // that the file system refuses half-way (a full ext4 disk) keeps the
-    // blocks it had granted, and a killed run's file would hold them too;
-    // measured, it saved nothing on ext4 and slowed tmpfs by up to 1.4x.
+    // blocks it had granted, and a killed run's file would hold them too.
+    // Measured on a 256 MiB page, pinned to one and two processors, an
+    // ext4 run with it took from 8 % less to 6 % more time, within the
+    // machine's noise, and a tmpfs run 1.24 to 1.58 times as long.
     void write(const char* data, std::size_t size) override { descriptor::writeAll(m_fd, data, size, m_name); }
 
     void close() override {

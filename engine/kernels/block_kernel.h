@@ -1,9 +1,9 @@
 // The block kernel: a whole block of 64 bytes at once, by bit operations on
-// its masks. Shared by the kernels that run it (bmi2.cpp, avx512.cpp), which
-// differ only in how a block is loaded and classified and how its kept bytes
-// are packed: each supplies those as its Ops, and includes this header in a
-// file built for its own instruction set (internal linkage, so that each
-// object holds its own copy).
+// its masks. Shared by the kernels that run it (bmi2.cpp, avx512.cpp,
+// neon.cpp), which differ only in how a block is loaded and classified and
+// how its kept bytes are packed: each supplies those as its Ops, and
+// includes this header in a file built for its own instruction set
+// (internal linkage, so that each object holds its own copy).
 //
 // Per block, classified once, in the steps named here (BlockKernel below, run
 // by runStretch):
@@ -12,18 +12,23 @@
 //    first "<" counts, then the first ">" after it, and so on: the ones that
 //    count are those whose bit differs from the one before (x ^ (x << 1)),
 //    scattered back to their places (pdep). The bytes inside tags are the
-//    prefix XOR of those (a carry-less multiplication by all ones).
+//    prefix XOR of those (a carry-less multiplication by all ones). Where
+//    there is no pext, pdep or carry-less multiplication (64-bit ARM), an
+//    addition finds the same events: a "<" sets the carry, a ">" clears it,
+//    any other byte passes it on, so the carry into each byte says what
+//    the last event before it was; and the prefix XOR is six shifts.
 //  - Values, links included (values): the quotes that count are the quotes
 //    inside tags, and the values are their prefix XOR.
 //  - The state carried in from the block before (Carry, carryFrom) is a pair
 //    of all-ones or zero masks (inside a tag, inside a value) that enters
-//    each result above by one AND and one XOR, so no block's slow work waits
-//    on the block before.
+//    each result above by one AND and one XOR, so that of a block's slow
+//    work only the values' prefix XOR waits on the block before.
 //  - The bytes kept are packed to the front by the Ops (write). A note's "[ "
 //    takes the place of its opening quote and of the tag byte before it, its
 //    " ]" that of the closing quote and of the tag byte after it, so the
-//    output never outgrows the input: the Ops write the brackets into the
-//    block's bytes where the masks say before they pack them.
+//    output never outgrows the input: the Ops put the brackets where the
+//    masks say, into the block's bytes before they pack them (avx512) or
+//    over the packed bytes after (bmi2).
 //  - Entities (entities): a text "&" of one of the common entities (&lt; &gt;
 //    &amp; &quot; &#39;) whose ";" lies in the block is decoded in place. Any
 //    other hands over to the machine at that byte, which runs the entity
@@ -69,7 +74,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(_M_X64)
 #include <immintrin.h>
+#define DETAGGER_BLOCK_KERNEL_X86 1
+#endif
 
 #include "kernels/kernel.h"
 #include "kernels/machine.h"
@@ -85,9 +93,43 @@ constexpr std::uint64_t kLastByte = std::uint64_t{1} << 63;
 
 // Bit i is the XOR of bits 0 to i.
 inline std::uint64_t prefixXor(std::uint64_t bits) {
+#ifdef DETAGGER_BLOCK_KERNEL_X86
     const __m128i product =
         _mm_clmulepi64_si128(_mm_cvtsi64_si128(static_cast<long long>(bits)), _mm_set1_epi8(-1), 0);
     return static_cast<std::uint64_t>(_mm_cvtsi128_si64(product));
+#else
+    for (unsigned shift = 1; shift < 64; shift *= 2) {
+        bits ^= bits << shift;
+    }
+    return bits;
+#endif
+}
+
+// The events (the "<" and ">", `events`, of which `opens` are the "<")
+// whose kind differs from the one before them, the first counting as after
+// a ">".
+inline std::uint64_t countedEvents(std::uint64_t opens, std::uint64_t events) {
+#ifdef DETAGGER_BLOCK_KERNEL_X86
+    const std::uint64_t order = _pext_u64(opens, events);
+    return _pdep_u64(order ^ (order << 1), events);
+#else
+    // A bit of `passes` and of `opens` together carry (a "<"), neither
+    // clears the carry (a ">"), one alone passes it on; the sum XOR both
+    // leaves the carry into each byte: set where the last event before it
+    // was a "<".
+    const std::uint64_t passes = ~(events & ~opens);
+    const std::uint64_t afterOpen = (passes + opens) ^ passes ^ opens;
+    return (opens & ~afterOpen) | (events & ~opens & afterOpen);
+#endif
+}
+
+// The bits of `bits` below bit `n` (n < 64).
+inline std::uint64_t bitsBelow(std::uint64_t bits, unsigned n) {
+#ifdef DETAGGER_BLOCK_KERNEL_X86
+    return _bzhi_u64(bits, n);
+#else
+    return bits & ((std::uint64_t{1} << n) - 1);
+#endif
 }
 
 inline std::uint64_t load64(const char* p) {
@@ -96,9 +138,15 @@ inline std::uint64_t load64(const char* p) {
     return word;
 }
 
+#ifdef DETAGGER_BLOCK_KERNEL_X86
 inline unsigned lowestBit(std::uint64_t bits) { return static_cast<unsigned>(_tzcnt_u64(bits)); }
 
 inline unsigned countBits(std::uint64_t bits) { return static_cast<unsigned>(_mm_popcnt_u64(bits)); }
+#else
+inline unsigned lowestBit(std::uint64_t bits) { return static_cast<unsigned>(__builtin_ctzll(bits)); }
+
+inline unsigned countBits(std::uint64_t bits) { return static_cast<unsigned>(__builtin_popcountll(bits)); }
+#endif
 
 // The common entities, as the little-endian words of their bytes.
 constexpr std::uint64_t word(const char* text, unsigned length) {
@@ -217,11 +265,11 @@ private:
 
     static inline std::atomic<unsigned long> s_rangesHanded{0};
 
-    // Whether a range of at least 64 KiB (a window or a chunk of a large
-    // document, which is of one kind throughout) has a density of stops
-    // (the bytes that end a run in some state) within `band`, judged from
-    // 8 samples of 8 blocks spread over it. Smaller ranges never are: they
-    // are a small page, or the end of a large one.
+    // Whether a range of at least 64 KiB (a chunk of a large document,
+    // which is of one kind throughout) has a density of stops (the bytes
+    // that end a run in some state) within `band`, judged from 8 samples
+    // of 8 blocks spread over it. Smaller ranges never are: they
+    // are a small document, or the end of a large one.
     static bool sparse(const char* begin, const char* end, const StopBand& band) {
         constexpr std::ptrdiff_t kSmallRange = std::ptrdiff_t{64} << 10;
         constexpr unsigned kSamples = 8;
@@ -390,8 +438,7 @@ private:
     // the carry out is in a tag when the block ends in one.
     DETAGGER_BLOCK_STEP Marks tags(const BlockMasks& masks, const Carry& carry) {
         const std::uint64_t events = masks.tagOpen | masks.tagClose;
-        const std::uint64_t order = _pext_u64(masks.tagOpen, events);
-        const std::uint64_t counted = _pdep_u64(order ^ (order << 1), events);
+        const std::uint64_t counted = block::countedEvents(masks.tagOpen, events);
         // From inside a tag only the first event counts otherwise: a first
         // ">" closes, a first "<" is nothing.
         const std::uint64_t first = events & (0 - events);
@@ -408,11 +455,11 @@ private:
     // brackets. False for a block that breaks what the brackets assume (a
     // ">" inside a value, no byte free for a "[").
     DETAGGER_BLOCK_STEP bool values(const BlockMasks& masks, const Carry& carry, Marks& marks) {
-        using block::prefixXor;
-        // The prefix XOR is linear, so the carry enters after it.
         const std::uint64_t quotes = masks.quote & marks.tag;
-        const std::uint64_t value = prefixXor(masks.quote & marks.textTag) ^
-                                    (carry.inTag & prefixXor(masks.quote & (marks.first - 1))) ^ carry.inValue;
+        // One prefix XOR over the quotes in tags, carry and all: splitting
+        // off the carry's part (the prefix XOR is linear) costs a second
+        // one and ran 1-5 % slower than waiting on the carry.
+        const std::uint64_t value = block::prefixXor(quotes) ^ carry.inValue;
         const std::uint64_t opens = quotes & value;
         const std::uint64_t shuts = quotes & ~value;
         // An opening quote needs the byte before it for its "[", a closing
@@ -442,13 +489,13 @@ private:
             char byte = 0;
             const unsigned length = block::commonEntity(block::load64(p + at), byte);
             if (length == 0 || at + length > 64) {
-                marks.keep = _bzhi_u64(marks.keep, at);
-                marks.spaces = _bzhi_u64(marks.spaces, at);
-                marks.openBrackets = _bzhi_u64(marks.openBrackets, at);
-                marks.closeBrackets = _bzhi_u64(marks.closeBrackets, at);
+                marks.keep = block::bitsBelow(marks.keep, at);
+                marks.spaces = block::bitsBelow(marks.spaces, at);
+                marks.openBrackets = block::bitsBelow(marks.openBrackets, at);
+                marks.closeBrackets = block::bitsBelow(marks.closeBrackets, at);
                 return at;
             }
-            decoded.entities[decoded.count++] = {block::countBits(_bzhi_u64(marks.keep, at)), byte};
+            decoded.entities[decoded.count++] = {block::countBits(block::bitsBelow(marks.keep, at)), byte};
             marks.keep &= ~(((std::uint64_t{1} << (length - 1)) - 1) << (at + 1));
         }
         return 64;
@@ -480,6 +527,7 @@ private:
 };
 
 #undef DETAGGER_BLOCK_STEP
+#undef DETAGGER_BLOCK_KERNEL_X86
 
 }  // namespace
 }  // namespace detagger::kernels

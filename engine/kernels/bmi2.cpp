@@ -2,17 +2,20 @@
 // (pext, pdep) fast: the block is classified by two 32-byte loads (as the
 // AVX2 kernel classifies it), and the kept bytes are packed 8 at a time by a
 // shuffle from a table of the 256 keep masks, at offsets counted by
-// popcount. The brackets of a note are blended into a copy of the block
-// before it is packed. What the block kernel does and when it hands over to
+// popcount. The brackets of a note are written over the packed bytes
+// after packing (packNotes). What the block kernel does and when it hands over to
 // the machine: block_kernel.h.
 
 #if defined(__AVX2__)
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include <immintrin.h>
 
 #include "kernels/avx2_classifier.h"
 #include "kernels/block_kernel.h"
+#include "kernels/pack_table.h"
 
 namespace detagger::kernels {
 namespace avx2 {
@@ -22,43 +25,6 @@ char* convert(const char*, const char*, char*, ConversionState&, const Conversio
 namespace bmi2 {
 
 namespace {
-
-// For each 8-bit keep mask, the shuffle that packs the kept bytes of an
-// 8-byte group to its front.
-struct PackTable {
-    std::uint64_t shuffle[256];
-};
-constexpr PackTable kPackTable = [] {
-    PackTable table{};
-    for (unsigned mask = 0; mask < 256; ++mask) {
-        std::uint64_t shuffle = 0;
-        unsigned n = 0;
-        for (unsigned i = 0; i < 8; ++i) {
-            if ((mask >> i) & 1) {
-                shuffle |= std::uint64_t{i} << (8 * n++);
-            }
-        }
-        table.shuffle[mask] = shuffle;
-    }
-    return table;
-}();
-
-// 0xFF in each byte of the 32 whose bit is set in `bits`, 0 elsewhere.
-__m256i byteMask(std::uint32_t bits) {
-    const __m256i spread = _mm256_shuffle_epi8(
-        _mm256_set1_epi32(static_cast<int>(bits)),
-        _mm256_setr_epi64x(0, 0x0101010101010101ll, 0x0202020202020202ll, 0x0303030303030303ll));
-    const __m256i bit = _mm256_set1_epi64x(static_cast<long long>(0x8040201008040201ull));
-    return _mm256_cmpeq_epi8(_mm256_and_si256(spread, bit), bit);
-}
-
-// The 32 bytes at `from` with a space, "[" or "]" where the masks say.
-__m256i withBrackets(const char* from, std::uint32_t spaces, std::uint32_t opens, std::uint32_t closes) {
-    __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
-    bytes = _mm256_blendv_epi8(bytes, _mm256_set1_epi8(' '), byteMask(spaces));
-    bytes = _mm256_blendv_epi8(bytes, _mm256_set1_epi8(kNoteOpen[0]), byteMask(opens));
-    return _mm256_blendv_epi8(bytes, _mm256_set1_epi8(kNoteClose[1]), byteMask(closes));
-}
 
 struct Ops {
     using Classifier = Avx2Classifier;
@@ -70,7 +36,7 @@ struct Ops {
             return {{0, 352, true}, {16, 115, false}};
         case ProcessorFamily::IntelWithAvx512:
         case ProcessorFamily::IntelWithoutAvx512:
-            return {{0, 360, true}, {16, 148, false}};
+            return {{0, 256, true}, {16, 131, false}};
         case ProcessorFamily::Zen4OrLater:
         case ProcessorFamily::Other:
             break;
@@ -78,7 +44,7 @@ struct Ops {
         return {{0, 352, true}, {16, 192, false}};
     }
     // A sparse range goes to the AVX2 kernel itself: the same machine, but
-    // this file's copy of it ran 8-12 % behind on sparse and plain pages
+    // this file's copy of it ran 8-12 % behind on sparse and plain documents
     // (engine_bench, Ice Lake), as code laid out for the block loop.
     static char* machine(const char* begin, const char* end, char* out, ConversionState& state,
                          const ConversionRules& rules) {
@@ -90,14 +56,20 @@ struct Ops {
     static Block load(const char* p) { return {Avx2Classifier::classify(p)}; }
     static void copy64(const Block&, const char* p, char* out) { Avx2Classifier::copy64(out, p); }
 
-    // Stores up to 16 bytes past the end it returns.
+    // Stores up to 16 bytes past the end it returns. Packing each 8-byte
+    // group by pext instead (its byte mask from a table, or by pdep and a
+    // multiplication) ran 5-10 % and 15-20 % slower without links
+    // (engine_bench, Ice Lake): pext waits for the byte mask, and shares
+    // its port with the popcounts.
     static char* pack(const Block&, const char* b, std::uint64_t keep, char* out) {
         for (unsigned j = 0; j < 64; j += 16) {
-            const unsigned low = static_cast<unsigned>(keep >> j) & 0xFF;
-            const unsigned high = static_cast<unsigned>(keep >> (j + 8)) & 0xFF;
+            // A rotation (rorx) leaves `keep` in place for the next group.
+            const auto group = static_cast<unsigned>(std::rotr(keep, static_cast<int>(j)));
+            const unsigned low = group & 0xFF;
+            const unsigned high = (group >> 8) & 0xFF;
             const __m128i shuffle =
-                _mm_set_epi64x(static_cast<long long>(kPackTable.shuffle[high] + 0x0808080808080808ull),
-                               static_cast<long long>(kPackTable.shuffle[low]));
+                _mm_insert_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kPackTable.low[low])),
+                                 static_cast<long long>(kPackTable.high[high]), 1);
             const __m128i packed =
                 _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + j)), shuffle);
             _mm_storel_epi64(reinterpret_cast<__m128i*>(out), packed);
@@ -111,20 +83,30 @@ struct Ops {
         return out;
     }
 
-    static char* packNotes(const Block& block, const char* p, std::uint64_t keep, std::uint64_t spaces,
+    // The kept bytes packed as they are, then each note's bracket and the
+    // space beside it written over the two bytes they took the place of:
+    // "[ " where the open bracket lands, " ]" where the closing quote does.
+    // Both bytes of a pair are kept and next to each other, so one 2-byte
+    // store writes the pair. A block rarely holds more than two of either,
+    // so two of each are written without a branch (one that is not there
+    // lands at the end, past the bytes kept), and a loop takes any more.
+    static char* packNotes(const Block& block, const char* p, std::uint64_t keep, std::uint64_t,
                            std::uint64_t opens, std::uint64_t closes, char* out) {
-        if (spaces == 0) {
-            return pack(block, p, keep, out);
+        char* const end = pack(block, p, keep, out);
+        std::uint64_t shuts = closes >> 1;
+        const auto put = [&](std::uint64_t& marks, const char* brackets) {
+            std::memcpy(out + block::countBits(_bzhi_u64(keep, block::lowestBit(marks))), brackets, 2);
+            marks &= marks - 1;
+        };
+        put(opens, kNoteOpen);
+        put(shuts, kNoteClose);
+        put(opens, kNoteOpen);
+        put(shuts, kNoteClose);
+        while ((opens | shuts) != 0) {
+            put(opens, kNoteOpen);
+            put(shuts, kNoteClose);
         }
-        alignas(32) char staged[64];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(staged),
-                           withBrackets(p, static_cast<std::uint32_t>(spaces), static_cast<std::uint32_t>(opens),
-                                        static_cast<std::uint32_t>(closes)));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(staged + 32),
-                           withBrackets(p + 32, static_cast<std::uint32_t>(spaces >> 32),
-                                        static_cast<std::uint32_t>(opens >> 32),
-                                        static_cast<std::uint32_t>(closes >> 32)));
-        return pack(block, staged, keep, out);
+        return end;
     }
 };
 

@@ -6,7 +6,7 @@
 //    Zen 4 (family 19h models with AVX-512, and family 1Ah). Measured on
 //    Zen 5: 1.6-2.3 times the block kernel on AVX2 in memory on dense
 //    documents, with links and without, and where the block kernel loses to
-//    the machine (sparse pages with links) it hands the range to its own
+//    the machine (sparse documents with links) it hands the range to its own
 //    machine, which classifies with the same 64-byte loads. VBMI2 leaves out
 //    Skylake-X and Cascade Lake, whose 512-bit work costs clock speed; the
 //    register form of the compress is used, as the form that stores to
@@ -18,35 +18,54 @@
 //    avx2 and up to 1.5 times faster on dense documents.
 //  - avx2: AMD's Zen 1 and 2 (family 17h) and their licensed copies, where
 //    pext and pdep are microcoded, and every other processor with AVX2.
-//  - sse2: every other x86-64 processor; portable elsewhere.
+//  - sse2: every other x86-64 processor.
+//  - neon: every 64-bit ARM processor (Advanced SIMD is part of the
+//    architecture). Not measured: no ARM processor was at hand, and an
+//    emulator's speed says nothing of one's. It is the default as the
+//    block kernel is on x86-64, where it runs 1.5 times the machine and
+//    more on dense documents, and its band hands sparse ranges to its own
+//    machine, which classifies with 16-byte compares instead of the
+//    portable kernel's bit arithmetic on words; band_bench on an ARM
+//    processor is what should set its bands and confirm the choice.
+//  - portable: any other processor.
 //
 // The block kernels' bands (where a range is sparse enough that their own
 // machine converts it faster, in stops per 64 blocks; block_kernel.h) are
 // set per processor family (familyOf) from bench/band_bench, which sweeps
-// prose pages across markup densities and prints the crossovers:
+// prose documents across markup densities and prints the crossovers:
 //  - Intel with AVX-512, measured on an Ice Lake server part (family 6,
 //    model 106), one core, fastest of 15: avx512 with links, the machine is
 //    faster below 2.31 stops a block (148), by 5-20 % on prose; without
 //    links the two are within 8 % of each other below 1.36 stops (87) and
-//    the block loop is 10-60 % faster above, so the band is 16-88. bmi2
-//    with links below 5.62 (360, 0.77-1.5 times), without links from 0.24
-//    to 2.32 (15-148; 1.05-1.24 times in it, and up to 0.53 above it).
+//    the block loop is 10-60 % faster above, so the band is 16-88. bmi2,
+//    since its packing got cheaper (two runs): with links below 3.99-4.18
+//    (256; the machine 1.04-1.57 times as fast below, the block loop up to
+//    1.6 times above), without links from 0.24 to 2.03-2.05 (16-131;
+//    1.04-1.26 times in it, and up to 2 times the other way above it).
 //  - Intel without AVX-512 (Haswell to the client parts): not measured;
 //    bmi2 takes the bands measured on the Ice Lake part, whose cores run the
 //    same AVX2 and BMI2 code at the same costs per instruction.
 //  - Zen 3: not measured here; bmi2's bands from the figures of a Zen 3
 //    sweep (one core, 15 repetitions): with links a crossover at 5.3-5.8
 //    stops (the 352 kept), without links the block loop wins from 1.8 (115).
+//    Both came before bmi2's packing got cheaper, which on Ice Lake moved
+//    the crossover with links from 5.6 stops to 4: on Zen 3 it likely
+//    moved too, which only a new sweep there can say.
 //  - Zen 4 and 5: not measured here; the bands measured earlier on Zen 5
-//    with engine_bench's dense and sparse pages (avx512 224 with links and
+//    with engine_bench's dense and sparse documents (avx512 224 with links and
 //    16-192 without; bmi2 352 and 16-192), which are also the bands of any
 //    other family.
+//  - 64-bit ARM: not measured; neon takes bmi2's bands of any other family
+//    (352 with links, 16-192 without).
 
 #include "kernels/kernel.h"
 
 #include <cstring>
 #include <iterator>
 
+#if defined(__aarch64__)
+#define DETAGGER_AARCH64 1
+#endif
 #if defined(__x86_64__) || defined(_M_X64)
 #define DETAGGER_X86_64 1
 #if defined(_MSC_VER) && !defined(__clang__)
@@ -79,6 +98,11 @@ namespace kernels::avx512 {
 char* convert(const char*, const char*, char*, ConversionState&, const ConversionRules&);
 }
 #endif
+#endif
+#ifdef DETAGGER_AARCH64
+namespace kernels::neon {
+char* convert(const char*, const char*, char*, ConversionState&, const ConversionRules&);
+}
 #endif
 
 namespace {
@@ -229,6 +253,11 @@ const KernelRow kTable[] = {
      hasAvx512},
 #else
     {{Kernel::Avx512, "avx512", "bmi2's, and AVX-512 F, BW, VL and VBMI2, saved by the system", nullptr}, always},
+#endif
+#ifdef DETAGGER_AARCH64
+    {{Kernel::Neon, "neon", "64-bit ARM (Advanced SIMD)", kernels::neon::convert}, always},
+#else
+    {{Kernel::Neon, "neon", "64-bit ARM (Advanced SIMD)", nullptr}, always},
 #endif
 };
 static_assert(std::size(kTable) == std::size(kKernels), "one row per kernel");

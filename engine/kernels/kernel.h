@@ -5,9 +5,9 @@
 // bytes that matter. Each classifies 64 input bytes at a time into bit masks
 // of "<", ">", '"' and "&"; the machine (machine.h) then moves from state to
 // state by bit operations on those masks and copies text runs with wide
-// stores, and the block kernel (block_kernel.h, run by the bmi2 and avx512
-// kernels) works out the whole block at once, handing the machine what it
-// cannot. The table of kernels, what each needs of the processor and its
+// stores, and the block kernel (block_kernel.h, run by the bmi2, avx512 and
+// neon kernels) works out the whole block at once, handing the machine what
+// it cannot. The table of kernels, what each needs of the processor and its
 // entry, is in dispatch.cpp.
 #pragma once
 
@@ -28,11 +28,15 @@ enum class Kernel {
     // The same block at once on AVX-512: one 64-byte load, masked moves for
     // the brackets, the kept bytes packed by one compress.
     Avx512,
+    // The same block at once on 64-bit ARM's Advanced SIMD.
+    Neon,
 };
 
-// Every kernel, slowest first: the last one a processor can run is its
-// default (dispatch.cpp says why that is the fastest on each).
-inline constexpr Kernel kKernels[] = {Kernel::Portable, Kernel::Sse2, Kernel::Avx2, Kernel::Bmi2, Kernel::Avx512};
+// Every kernel, slowest first for each processor: the last one a processor
+// can run is its default (dispatch.cpp says why that is the fastest on
+// each). No processor runs both an x86-64 kernel and neon.
+inline constexpr Kernel kKernels[] = {Kernel::Portable, Kernel::Sse2, Kernel::Avx2,
+                                      Kernel::Bmi2,     Kernel::Avx512, Kernel::Neon};
 
 // Room a kernel may need past the bytes it reports as written: its wide
 // stores copy whole blocks and the caller overwrites the excess later.

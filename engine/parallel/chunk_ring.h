@@ -38,15 +38,15 @@ class ByteSink;
 class ChunkReader;
 
 // The ring never takes less: below it the cost of each chunk (its guess,
-// its hand-over, its write) shows. Measured on a 16 MiB page at 4 threads:
+// its hand-over, its write) shows. Measured on a 16 MiB document at 4 threads:
 // 64 KiB chunks fault the fewest pages but their wall time varies most.
 inline constexpr std::size_t kSmallestRingChunk = std::size_t{256} << 10;
 
 // The chunk of a ring of `threads` + 2 slots for an input of `inputSize`
 // bytes (none: not known, as for a stream): `planned`, halved while the
 // whole ring would take more than an eighth of the input and the half is
-// no less than kSmallestRingChunk. A 16 MiB page on 4
-// threads then takes chunks of 256 KiB, and a page of 64 MiB or more the
+// no less than kSmallestRingChunk. A 16 MiB document on 4
+// threads then takes chunks of 256 KiB, and one of 64 MiB or more the
 // planned ones.
 std::size_t ringChunkSize(std::size_t planned, std::optional<std::uint64_t> inputSize, unsigned threads);
 

@@ -24,7 +24,7 @@ void PageWriter::write(const char* data, std::size_t size) {
     const std::size_t toBoundary = offset == 0 ? 0 : kPage - offset;
     if (m_carried + toBoundary > kCarryRoom) {
         // The carry is too full to take the rest of its last page: it goes
-        // out as it is, and this piece is cut from where it left off.
+        // out as it is, and these bytes are cut from where it left off.
         writeCarried();
         write(data, size);
         return;

@@ -6,7 +6,7 @@
 // system pays for those part-pages on every write. Here the bytes up to
 // the next page boundary and the tail past the last one are carried in a
 // small buffer of our own; the whole pages between go straight from the
-// caller's memory. Small pieces (a chunk's resolved head) only join the
+// caller's memory. Small writes (a chunk's resolved head) only join the
 // carried bytes, so a chunk costs no more writes than before. The bytes
 // reach the sink in the order given, unchanged; only the cuts move.
 #pragma once

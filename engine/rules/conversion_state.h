@@ -1,5 +1,5 @@
 // Where a conversion stands between two bytes: everything a kernel needs to
-// stop at the end of one piece of input and go on at the start of the next.
+// stop at the end of one chunk of input and go on at the start of the next.
 #pragma once
 
 #include <cstdint>

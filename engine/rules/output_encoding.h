@@ -1,5 +1,5 @@
 // How the characters the conversion makes are written: as the Windows-1252
-// bytes the rules give, or, for UTF-8 pages, as the UTF-8 encoding of the
+// bytes the rules give, or, for UTF-8 texts, as the UTF-8 encoding of the
 // characters those bytes stand for. Bytes copied from the input are never
 // touched; only entities and numeric references go through here.
 //

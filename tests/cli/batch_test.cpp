@@ -18,7 +18,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 
 #ifndef _WIN32
@@ -332,6 +335,57 @@ TEST_P(FifosInsideDir, AreRefusedWithoutWaitingOrWriting) {
 INSTANTIATE_TEST_SUITE_P(Cases, FifosInsideDir, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& row) {
     return std::string(row.param ? "WithAReader" : "WithNoReader");
 });
+
+// A socket or a device at a text's name inside DIR is refused as a FIFO
+// there is, and stays as it was: no text goes into what is no file.
+struct NoFileCase {
+    const char* name;
+    mode_t type;
+    const char* what;
+};
+
+void PrintTo(const NoFileCase& c, std::ostream* os) { *os << c.name; }
+
+const NoFileCase kNoFiles[] = {
+    {"Socket", S_IFSOCK, "a socket"},
+    {"Device", S_IFCHR, "a device"},
+};
+
+class NoFilesInsideDir : public Batch, public ::testing::WithParamInterface<NoFileCase> {};
+
+TEST_P(NoFilesInsideDir, AreRefusedWithoutWriting) {
+    const NoFileCase& c = GetParam();
+    fs::create_directory(m_root / "drop");
+    const std::string there = path("drop/one.txt");
+    int listener = -1;
+    if (c.type == S_IFSOCK) {
+        listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_GE(listener, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        ASSERT_LT(there.size(), sizeof address.sun_path) << there << ": too long a name for a socket";
+        there.copy(address.sun_path, there.size());
+        ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << there;
+        ASSERT_EQ(::listen(listener, 1), 0);
+    } else if (::mknod(there.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0) {  // as /dev/null
+        GTEST_SKIP() << "cannot make a device here (needs the superuser)";
+    }
+    const CliRun r = run("-d " + path("drop") + " " + path("one.htm") + " " + path("site/a.htm"));
+    struct stat left {};
+    const bool stayed = ::lstat(there.c_str(), &left) == 0 && (left.st_mode & S_IFMT) == c.type;
+    if (listener >= 0) {
+        ::close(listener);
+    }
+    fs::remove(there);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.err, "detagger-cli: cannot open " + there + " for writing: " + c.what +
+                         " is there, not a file, which texts never go into\n");
+    EXPECT_TRUE(stayed) << c.what << " was replaced";
+    EXPECT_EQ(texts("drop"), std::vector<std::string>{"a.txt=a"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NoFilesInsideDir, ::testing::ValuesIn(kNoFiles),
+                         [](const ::testing::TestParamInfo<NoFileCase>& row) { return std::string(row.param.name); });
 
 // A page that changes between the plan and its turn is opened without
 // following its path anywhere new and without waiting: a page replaced by

@@ -57,7 +57,7 @@ TEST_F(ForcedKernel, EveryNameConvertsAndAnyOtherIsReportedOnce) {
     const CliRun r = run(in + " " + out);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(readFile(out), readFile(fixture("worked-example.txt")));
-    EXPECT_EQ(r.err, "detagger-cli: DETAGGER_KERNEL=fastest: no such kernel (portable, sse2, avx2, bmi2, avx512); running " +
+    EXPECT_EQ(r.err, "detagger-cli: DETAGGER_KERNEL=fastest: no such kernel (portable, sse2, avx2, bmi2, avx512, neon); running " +
                          best + "\n");
     // A value holding a line feed or an escape, or a long one, is quoted
     // and cut short: the note stays one line of its own.
@@ -72,7 +72,7 @@ TEST_F(ForcedKernel, EveryNameConvertsAndAnyOtherIsReportedOnce) {
     for (const auto& c : odd) {
         ::setenv("DETAGGER_KERNEL", c.value.c_str(), 1);
         EXPECT_EQ(run(in + " " + out).err, "detagger-cli: DETAGGER_KERNEL=" + c.shown +
-                                               ": no such kernel (portable, sse2, avx2, bmi2, avx512); running " +
+                                               ": no such kernel (portable, sse2, avx2, bmi2, avx512, neon); running " +
                                                best + "\n");
     }
     // Help and the version convert nothing, and say nothing of kernels.

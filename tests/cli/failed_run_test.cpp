@@ -22,8 +22,9 @@
 
 #include "fifo_writer.h"
 #include "cli_fixture.h"
+#include "emulation.h"
 #include "other_user.h"
-#include "tmpfs_folder.h"
+#include "file_system_folder.h"
 
 namespace detagger::testing {
 namespace {
@@ -140,13 +141,13 @@ TEST_F(FailedRun, FullFileSystemLeavesOutputAsItWas) {
 // runs cannot fill the disk, nor a tmpfs the memory. Fed through a FIFO
 // that stays open, the run is killed while its text has passed the size
 // where space used to be set aside.
-class KilledRun : public FailedRun, public ::testing::WithParamInterface<bool> {};
+class KilledRun : public FailedRun, public ::testing::WithParamInterface<FileSystem> {};
 
 TEST_P(KilledRun, LeavesNoSpaceAsideInItsTemporaryFile) {
-    const TmpfsFolder tmpfs(m_root);
-    const fs::path folder = GetParam() ? tmpfs.path : m_root;
+    const FolderOn on(GetParam(), m_root);
+    const fs::path folder = on.path;
     if (folder.empty()) {
-        GTEST_SKIP() << "no tmpfs to write in here (the test folder is on none, and no /dev/shm)";
+        GTEST_SKIP() << on.missing;
     }
     const std::string fifo = path("in.fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -192,9 +193,9 @@ TEST_P(KilledRun, LeavesNoSpaceAsideInItsTemporaryFile) {
         << temporary << " holds " << info.st_size << " bytes in " << allocated << " bytes of blocks";
 }
 
-INSTANTIATE_TEST_SUITE_P(FileSystems, KilledRun, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& row) {
-    return std::string(row.param ? "Tmpfs" : "TestFolder");
-});
+INSTANTIATE_TEST_SUITE_P(FileSystems, KilledRun,
+                         ::testing::Values(FileSystem::TestFolder, FileSystem::Tmpfs, FileSystem::Ext4),
+                         [](const ::testing::TestParamInfo<FileSystem>& row) { return std::string(nameOf(row.param)); });
 
 // Starts detagger-cli on a FIFO that this test feeds, so that the run is
 // known to be under way, and ends it with `signalNumber`.
@@ -255,6 +256,8 @@ INSTANTIATE_TEST_SUITE_P(Signals, Interrupted, ::testing::ValuesIn(kEndingSignal
 // Under a small address-space limit the program either still fits or says
 // that memory ran out; it never aborts.
 TEST_F(FailedRun, OutOfMemoryIsAnErrorLikeAnyOther) {
+    DETAGGER_SKIP_UNDER_EMULATOR("its translated code and its threads need more address space than any limit that "
+                                 "tests this");
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "a sanitizer needs more address space than any limit that tests this";
 #elif defined(__has_feature)
@@ -316,6 +319,7 @@ TEST_F(FailedRun, InputCutShortDuringTheRunNeverKillsTheProgram) {
 // With room for no thread beyond the first (ulimit -u), either form
 // converts on fewer threads, down to the calling one: same text, exit 0.
 TEST_F(FailedRun, ThreadsThatCannotStartMeanFewerThreads) {
+    DETAGGER_SKIP_UNDER_EMULATOR("it starts a thread of its own before the program, which ulimit -u 1 forbids");
     const Runner runner = userOfItsOwn();
     DETAGGER_SKIP_UNLESS_REACHES(runner, m_root);
     std::string document;

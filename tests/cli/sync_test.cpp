@@ -5,6 +5,7 @@
 // waits.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,33 @@ TEST_F(CliSync, EveryTextOfABatchAskedToSyncWaits) {
         SCOPED_TRACE(text);
         expectSyncedInPlace(watch, path("out/") + text, path("out"));
     }
+}
+
+// Every folder a synced batch makes (DIR with each missing folder above it,
+// and each folder that -r mirrors) is waited for in the folder that holds
+// it before a text goes in, so that a crash cannot take a synced text away
+// with its folder. A folder that was there already is not made again.
+TEST_F(CliSync, EveryFolderASyncedBatchMakesWaitsInTheOneHoldingIt) {
+    std::filesystem::create_directories(filePath(path("site/sub/deeper")));
+    writeFile("site/a.htm", "<b>a</b>");
+    writeFile("site/sub/deeper/c.htm", "<i>c</i>");
+    const std::string command = "--sync -r -d " + path("out/new") + " " + path("site");
+    const SyncWatch watch(path("sync.log"));
+    const CliRun first = run(command);
+    ASSERT_EQ(first.status, 0) << first.err;
+    const std::string deepest = path("out/new/sub/deeper/c.txt");
+    expectSyncedInPlace(watch, deepest, path("out/new/sub/deeper"));
+    const long placed = watch.find(Kind::Rename, deepest);
+    // out in the test's folder, new in out, sub in new, deeper in sub.
+    for (const char* holder : {"", "out", "out/new", "out/new/sub"}) {
+        SCOPED_TRACE(std::string("the folder made in ") + (*holder == '\0' ? "the test's folder" : holder));
+        const long synced = watch.find(Kind::Folder, path(holder));
+        EXPECT_GE(synced, 0) << watch.shown();
+        EXPECT_LT(synced, placed) << "a text went into a folder not yet waited for:\n" << watch.shown();
+    }
+    ASSERT_EQ(run(command).status, 0);
+    EXPECT_EQ(watch.count(Kind::Folder, path("")), 1) << "no folder made the second time:\n" << watch.shown();
+    EXPECT_EQ(watch.count(Kind::Folder, path("out")), 1) << "no folder made the second time:\n" << watch.shown();
 }
 
 TEST_F(CliSync, UnaskedNoRunWaits) {

@@ -9,7 +9,8 @@
 #     and the earlier output stays as it was;
 #   - a text that fits a nearly full disk, on ext4 and on tmpfs: exit 0, the
 #     text whole, its blocks no more than its size, and the rest of the
-#     free space still free afterwards.
+#     free space still free afterwards; then one that does not fit: exit 1,
+#     nothing left behind, and the free space as it was before that run.
 set -euo pipefail
 cli=$(realpath "$1")
 skip() { echo "failing-devices: skipped: $*"; exit 77; }
@@ -85,7 +86,8 @@ grep -q "page.txt: " "$work/err.txt" || fail "failing output: message was: $(cat
 echo "exit $status: $(cat "$work/err.txt")"
 
 # full_disk KIND DIR: fills DIR's file system up to 46 MiB free, converts
-# an 18 MiB text into it and checks what is left.
+# an 18 MiB text into it and checks what is left, then a 36 MiB one that
+# cannot fit.
 full_disk() {
   local dir=$2
   head -c 18M /dev/zero | tr '\0' x > "$work/text.htm"
@@ -109,6 +111,22 @@ full_disk() {
   [ $((before - after)) -le $((size / 1024 + 1024)) ] ||
     fail "$1 nearly full: free space went from ${before}K to ${after}K for a text of $size bytes"
   echo "$1: $size bytes in $blocks bytes of blocks; free ${before}K before, ${after}K after"
+  # A text that no longer fits: the run fails and gives back all it took.
+  head -c 36M /dev/zero | tr '\0' x > "$work/text.htm"
+  local listed
+  listed=$(ls -A "$dir")
+  set +e
+  "$cli" "$work/text.htm" "$dir/second.txt" 2> "$work/err.txt"
+  status=$?
+  set -e
+  sync
+  local failed
+  failed=$(df -k --output=avail "$dir" | tail -1)
+  [ "$status" -eq 1 ] || fail "$1 full: exit status $status for a text that does not fit"
+  grep -q "second.txt: No space left on device" "$work/err.txt" || fail "$1 full: message was: $(cat "$work/err.txt")"
+  [ "$(ls -A "$dir")" = "$listed" ] || fail "$1 full: the failed run left $(ls -A "$dir" | tr '\n' ' ')"
+  [ $((after - failed)) -le 1024 ] || fail "$1 full: free space went from ${after}K to ${failed}K after a failed run"
+  echo "$1 full: exit $status, free ${after}K before, ${failed}K after"
 }
 
 echo "-- a text on a nearly full ext4 disk"

@@ -30,6 +30,12 @@ unsigned long rangesHandedToMachine();
 }
 #endif
 #endif
+#if defined(__aarch64__)
+namespace kernels::neon {
+bool handsToMachine(const char*, const char*, const ConversionRules&);
+unsigned long rangesHandedToMachine();
+}
+#endif
 
 namespace testing {
 namespace {
@@ -210,10 +216,15 @@ TEST(BlockKernelPages, LargePagesOfEveryDensityAgreeWithTheReference) {
 // it; a name it cannot run, or no kernel's name, says so in one line and
 // the best kernel runs.
 bool everyKernel(Kernel) { return true; }
-// A processor with AVX2 whose pext and pdep are slow, and one with fast ones
-// but no AVX-512.
-bool noBlockKernel(Kernel kernel) { return kernel != Kernel::Bmi2 && kernel != Kernel::Avx512; }
-bool noAvx512(Kernel kernel) { return kernel != Kernel::Avx512; }
+// An x86-64 processor with every instruction set; one with AVX2 whose pext
+// and pdep are slow, and one with fast ones but no AVX-512; a 64-bit ARM
+// processor.
+bool everyX86Kernel(Kernel kernel) { return kernel != Kernel::Neon; }
+bool noBlockKernel(Kernel kernel) {
+    return kernel != Kernel::Bmi2 && kernel != Kernel::Avx512 && kernel != Kernel::Neon;
+}
+bool noAvx512(Kernel kernel) { return kernel != Kernel::Avx512 && kernel != Kernel::Neon; }
+bool arm(Kernel kernel) { return kernel == Kernel::Portable || kernel == Kernel::Neon; }
 bool portableOnly(Kernel kernel) { return kernel == Kernel::Portable; }
 
 TEST(ForcedKernel, EachNameChoosesItsKernel) {
@@ -226,30 +237,41 @@ TEST(ForcedKernel, EachNameChoosesItsKernel) {
 }
 
 TEST(ForcedKernel, UnsetOrEmptyChoosesTheBest) {
-    EXPECT_EQ(chooseKernel(nullptr, everyKernel).kernel, Kernel::Avx512);
+    EXPECT_EQ(chooseKernel(nullptr, everyX86Kernel).kernel, Kernel::Avx512);
     EXPECT_EQ(chooseKernel(nullptr, noAvx512).kernel, Kernel::Bmi2);
+    EXPECT_EQ(chooseKernel(nullptr, arm).kernel, Kernel::Neon);
     EXPECT_EQ(chooseKernel("", noBlockKernel).kernel, Kernel::Avx2);
     EXPECT_EQ(chooseKernel(nullptr, portableOnly).kernel, Kernel::Portable);
     EXPECT_EQ(chooseKernel(nullptr, noBlockKernel).message, "");
 }
 
 TEST(ForcedKernel, KernelTheProcessorCannotRunIsReportedAndTheBestRuns) {
-    const KernelChoice choice = chooseKernel("bmi2", noBlockKernel);
-    EXPECT_EQ(choice.kernel, Kernel::Avx2);
-    EXPECT_EQ(choice.message, "DETAGGER_KERNEL=bmi2: this processor cannot run the bmi2 kernel; running avx2");
-    const KernelChoice avx2 = chooseKernel("avx2", portableOnly);
-    EXPECT_EQ(avx2.kernel, Kernel::Portable);
-    EXPECT_EQ(avx2.message, "DETAGGER_KERNEL=avx2: this processor cannot run the avx2 kernel; running portable");
-    const KernelChoice avx512 = chooseKernel("avx512", noAvx512);
-    EXPECT_EQ(avx512.kernel, Kernel::Bmi2);
-    EXPECT_EQ(avx512.message,
-              "DETAGGER_KERNEL=avx512: this processor cannot run the avx512 kernel; running bmi2");
+    const struct {
+        const char* forced;
+        bool (*available)(Kernel);
+        Kernel runs;
+        const char* message;
+    } cases[] = {
+        {"bmi2", noBlockKernel, Kernel::Avx2,
+         "DETAGGER_KERNEL=bmi2: this processor cannot run the bmi2 kernel; running avx2"},
+        {"avx2", portableOnly, Kernel::Portable,
+         "DETAGGER_KERNEL=avx2: this processor cannot run the avx2 kernel; running portable"},
+        {"avx512", noAvx512, Kernel::Bmi2,
+         "DETAGGER_KERNEL=avx512: this processor cannot run the avx512 kernel; running bmi2"},
+        {"avx2", arm, Kernel::Neon, "DETAGGER_KERNEL=avx2: this processor cannot run the avx2 kernel; running neon"},
+        {"neon", noAvx512, Kernel::Bmi2, "DETAGGER_KERNEL=neon: this processor cannot run the neon kernel; running bmi2"},
+    };
+    for (const auto& c : cases) {
+        const KernelChoice choice = chooseKernel(c.forced, c.available);
+        EXPECT_EQ(choice.kernel, c.runs) << c.message;
+        EXPECT_EQ(choice.message, c.message);
+    }
 }
 
 TEST(ForcedKernel, UnknownNameIsReportedAndTheBestRuns) {
     const KernelChoice choice = chooseKernel("AVX2", noBlockKernel);
     EXPECT_EQ(choice.kernel, Kernel::Avx2);
-    EXPECT_EQ(choice.message, "DETAGGER_KERNEL=AVX2: no such kernel (portable, sse2, avx2, bmi2, avx512); running avx2");
+    EXPECT_EQ(choice.message, "DETAGGER_KERNEL=AVX2: no such kernel (portable, sse2, avx2, bmi2, avx512, neon); running avx2");
 }
 
 // Where markup is sparse the machine is the faster: a large range of prose
@@ -278,6 +300,9 @@ std::vector<BlockKernelView> blockKernelsHere() {
             {"avx512", Kernel::Avx512, kernels::avx512::handsToMachine, kernels::avx512::rangesHandedToMachine});
     }
 #endif
+#endif
+#if defined(__aarch64__)
+    kernels.push_back({"neon", Kernel::Neon, kernels::neon::handsToMachine, kernels::neon::rangesHandedToMachine});
 #endif
     return kernels;
 }

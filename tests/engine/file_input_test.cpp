@@ -14,6 +14,7 @@
 #include "conversion.h"
 #include "conversion_channels.h"
 #include "convert_in_memory.h"
+#include "emulation.h"
 #include "io/memory_stream.h"
 #include "temp_folder.h"
 
@@ -68,7 +69,7 @@ class ShrinkingInput : public TempFolder, public ::testing::WithParamInterface<S
 }
 
 TEST_P(ShrinkingInput, EndsInAReportOrTheWholeText) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    chooseDeathTestStyle();
     const ShrinkCase& c = GetParam();
     const std::string in = writeFile("in.htm", text(c.size));
     EXPECT_EXIT(convertWhileCutting(in, c), ::testing::ExitedWithCode(c.outcome), "");
@@ -137,7 +138,7 @@ TEST_F(FileWindows, ManyWindowsAndChunksConvertAsInMemory) {
 }
 
 TEST_F(ShrinkingInput, ReadInChunksIsReportedToo) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    chooseDeathTestStyle();
     const std::string in = writeFile("in.htm", text(64 * 1024));
     EXPECT_EXIT(convertInChunksAfterCut(in), ::testing::ExitedWithCode(kReportedChange), "");
 }

@@ -10,9 +10,10 @@
 
 #include "io/channel_error.h"
 #include "io/replacing_file.h"
+#include "emulation.h"
 #include "posix_only.h"
 #include "temp_folder.h"
-#include "tmpfs_folder.h"
+#include "file_system_folder.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -63,7 +64,7 @@ TEST_F(ReplacingFile, SinkDestroyedUnclosedLeavesTheTargetAsItWas) {
 }
 
 TEST_F(ReplacingFile, InterruptCleanupRemovesTheTemporaryFile) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    chooseDeathTestStyle();
     const std::string out = writeFile("out.txt", "earlier");
     EXPECT_EXIT(cleanUpMidWrite(out), ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(entries(), std::vector<std::string>{"out.txt"});
@@ -104,18 +105,19 @@ unsigned long long allocatedBytes(const std::string& file) {
 
 // A text holds the blocks of its bytes and no more, while it is written
 // and once in place: nothing is set aside past it that a killed run or a
-// full disk could leave behind. On the test folder's file system and on a
-// tmpfs, where space set aside is memory zeroed at once.
-class SpaceHeld : public ReplacingFile, public ::testing::WithParamInterface<bool> {};
+// full disk could leave behind. On the test folder's file system, on a
+// tmpfs, where space set aside is memory zeroed at once, and on an ext4
+// disk of its own.
+class SpaceHeld : public ReplacingFile, public ::testing::WithParamInterface<FileSystem> {};
 
 TEST_P(SpaceHeld, ByATextIsItsBytesAlone) {
 #ifndef __linux__
     GTEST_SKIP() << "blocks are counted here on Linux only";
 #else
-    const TmpfsFolder tmpfs(m_root);
-    const fs::path folder = GetParam() ? tmpfs.path : m_root;
+    const FolderOn on(GetParam(), m_root);
+    const fs::path folder = on.path;
     if (folder.empty()) {
-        GTEST_SKIP() << "no tmpfs to write in here (the test folder is on none, and no /dev/shm)";
+        GTEST_SKIP() << on.missing;
     }
     constexpr unsigned long long kMiB = 1ull << 20;
     const std::string block(kMiB, 'x');
@@ -145,9 +147,9 @@ TEST_P(SpaceHeld, ByATextIsItsBytesAlone) {
 #endif
 }
 
-INSTANTIATE_TEST_SUITE_P(FileSystems, SpaceHeld, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& row) {
-    return std::string(row.param ? "Tmpfs" : "TestFolder");
-});
+INSTANTIATE_TEST_SUITE_P(FileSystems, SpaceHeld,
+                         ::testing::Values(FileSystem::TestFolder, FileSystem::Tmpfs, FileSystem::Ext4),
+                         [](const ::testing::TestParamInfo<FileSystem>& row) { return std::string(nameOf(row.param)); });
 
 TEST_F(ReplacingFile, FailureNamesTheTargetNotTheTemporaryFile) {
     const std::string out = path("missing-folder/out.txt");

@@ -37,6 +37,11 @@ char* convert(const char*, const char*, char*, ConversionState&, const Conversio
 }
 #endif
 #endif
+#if defined(__aarch64__)
+namespace kernels::neon {
+char* convert(const char*, const char*, char*, ConversionState&, const ConversionRules&);
+}
+#endif
 
 namespace testing {
 namespace {
@@ -55,6 +60,9 @@ const KernelEntry kKernelEntries[] = {
 #ifdef DETAGGER_HAVE_AVX512_KERNEL
     {Kernel::Avx512, kernels::avx512::convert},
 #endif
+#endif
+#if defined(__aarch64__)
+    {Kernel::Neon, kernels::neon::convert},
 #endif
 };
 
@@ -117,6 +125,28 @@ TEST(KernelChoice, TheRunReportsTheKernelThatConverted) {
             EXPECT_TRUE(kernelAvailable(report.kernel)) << kernelName(kernel);
         }
     }
+}
+
+// What a run converts with when nothing is forced: on x86-64 a kernel of its
+// own (sse2 is every such processor's floor), on 64-bit ARM neon, which runs
+// there beside the portable kernel, and elsewhere the portable kernel, the
+// only one built there.
+TEST(KernelChoice, TheDefaultIsThisProcessorsOwnKernel) {
+    const RunReport report = run("<b>x</b>&amp;y", planOf(true, bestKernel(), 1, kDefaultChunkSize), false);
+#if defined(__x86_64__) || defined(_M_X64)
+    EXPECT_NE(report.kernel, Kernel::Portable) << kernelName(report.kernel);
+    EXPECT_FALSE(kernelAvailable(Kernel::Neon));
+#else
+#if defined(__aarch64__)
+    const Kernel own = Kernel::Neon;
+#else
+    const Kernel own = Kernel::Portable;
+#endif
+    EXPECT_EQ(report.kernel, own) << kernelName(report.kernel);
+    for (Kernel kernel : kKernels) {
+        EXPECT_EQ(kernelAvailable(kernel), kernel == Kernel::Portable || kernel == own) << kernelName(kernel);
+    }
+#endif
 }
 
 // The family a processor's bands are chosen by, from what cpuid says.

@@ -6,10 +6,10 @@
 # A plain user with no sudo must be told every package of the whole run in
 # the first message, before anything is built; through sudo all of them come
 # in one apt-get call, then the native build and tests, then the test
-# across hosts, then the Windows part; where the test across hosts cannot
-# run (a plain user, a tool missing, no network namespaces) its one line says
-# why and the rest goes on. --native asks for no package of either and
-# leaves both out. The plain user is nobody when this runs as root.
+# across hosts, then the Windows part, then the arm64 part; where the test
+# across hosts cannot run (a plain user, a tool missing, no network
+# namespaces) its one line says why and the rest goes on. --native asks for
+# no package of the three and leaves them out. The plain user is nobody when this runs as root.
 set -euo pipefail
 scripts=$(realpath "$1")
 # shellcheck source=as-a-user.sh
@@ -18,7 +18,7 @@ work=$(user_work_folder) || { echo "skipped: no temporary folder that a plain us
 trap 'rm -rf "$work"' EXIT
 mkdir -m 755 "$work/bin" "$work/sudo-bin" "$work/tree" "$work/tree/scripts" "$work/tree/tests" "$work/tree/tests/hosts"
 mkdir -m 777 "$work/log"
-cp "$scripts/build-and-test.sh" "$scripts/install-deps.sh" "$work/tree/scripts/"
+cp "$scripts/build-and-test.sh" "$scripts/install-deps.sh" "$scripts/skipped-tests.sh" "$work/tree/scripts/"
 chmod 644 "$work/tree/scripts/"*
 
 for tool in bash env id grep dirname nproc; do
@@ -34,8 +34,9 @@ recorder apt-get "$work/bin/apt-get"
 recorder cmake "$work/bin/cmake"
 recorder ctest "$work/bin/ctest"
 recorder test-windows.sh "$work/tree/scripts/test-windows.sh"
+recorder test-arm64.sh "$work/tree/scripts/test-arm64.sh"
 recorder check-across-hosts.sh "$work/tree/tests/hosts/check-across-hosts.sh"
-chmod 644 "$work/tree/scripts/test-windows.sh" "$work/tree/tests/hosts/check-across-hosts.sh"
+chmod 644 "$work/tree/scripts/test-windows.sh" "$work/tree/scripts/test-arm64.sh" "$work/tree/tests/hosts/check-across-hosts.sh"
 cat > "$work/sudo-bin/sudo" <<FAKE
 #!/bin/sh
 exec "$work/bin/env" -i PATH="$work/bin" "\$@"
@@ -45,9 +46,9 @@ chmod 755 "$work/sudo-bin/sudo"
 calls() { cat "$work/log/calls" 2>/dev/null; }
 names() { [[ " $2 " == *" $1 "* ]]; }  # package text
 # Packages of the native run, of the test across hosts, of the Windows
-# build and of the Windows run.
+# build and run, and of the arm64 build and run.
 native="qt6-base-dev libgtest-dev xvfb openbox lintian"
-full_only="g++-mingw-w64-x86-64 nsis wine wine64 openssh-server parallel rsync"
+full_only="g++-mingw-w64-x86-64 nsis wine wine64 openssh-server parallel rsync g++-aarch64-linux-gnu qemu-user"
 
 # A plain user with no sudo: one line, every package, nothing built.
 rm -f "$work/log/calls"
@@ -62,7 +63,7 @@ done
 [ -z "$(calls)" ] || fail "without the packages it went on: $(calls)"
 
 # Through sudo: the packages in one call, each once, then build, test, the
-# hosts and the Windows part, in that order.
+# hosts, the Windows and the arm64 part, in that order.
 rm -f "$work/log/calls"
 as_user env -i PATH="$work/sudo-bin:$work/bin" bash "$work/tree/scripts/build-and-test.sh" > "$work/out" 2> "$work/err" ||
   fail "with sudo: $(cat "$work/err")"
@@ -72,11 +73,11 @@ for p in $native $full_only; do
   names "$p" "$installs" || fail "apt-get was not asked for $p: $installs"
 done
 [ "$(tr ' ' '\n' <<< "$installs" | grep -cx cmake)" -eq 1 ] || fail "a package asked for twice: $installs"
-[ "$(calls | grep -v '^apt-get' | awk '{print $1}' | tr '\n' ' ')" = "cmake cmake ctest check-across-hosts.sh test-windows.sh " ] ||
+[ "$(calls | grep -v '^apt-get' | awk '{print $1}' | tr '\n' ' ')" = "cmake cmake ctest check-across-hosts.sh test-windows.sh test-arm64.sh " ] ||
   fail "the steps after the packages: $(calls | grep -v '^apt-get' | tr '\n' ';')"
 
-# Native tests that fail: neither the test across hosts nor the Windows part
-# runs, and the last line says so.
+# Native tests that fail: none of the test across hosts, the Windows part
+# and the arm64 part runs, and the last line says so.
 rm -f "$work/log/calls"
 mkdir -m 755 "$work/failing-bin"
 printf '#!/bin/sh\necho "ctest $*" >> %s/log/calls\nexit 8\n' "$work" > "$work/failing-bin/ctest"
@@ -85,13 +86,13 @@ status=0
 as_user env -i PATH="$work/failing-bin:$work/sudo-bin:$work/bin" bash "$work/tree/scripts/build-and-test.sh" \
   > "$work/out" 2> "$work/err" || status=$?
 [ "$status" -eq 8 ] || fail "failing native tests: status $status"
-[ "$(tail -n 1 "$work/err")" = "build-and-test: native tests failed; the test across hosts and the Windows part did not run" ] ||
+[ "$(tail -n 1 "$work/err")" = "build-and-test: native tests failed; the test across hosts, the Windows part and the arm64 part did not run" ] ||
   fail "failing native tests: the last line was: $(tail -n 1 "$work/err")"
-[[ $(calls) != *test-windows.sh* && $(calls) != *check-across-hosts.sh* ]] ||
+[[ $(calls) != *test-windows.sh* && $(calls) != *check-across-hosts.sh* && $(calls) != *test-arm64.sh* ]] ||
   fail "failing native tests: a later part ran: $(calls | tr '\n' ';')"
 
-# The test across hosts fails: the Windows part still runs, the last line
-# names the part that failed, and so does the status.
+# The test across hosts fails: the Windows and the arm64 part still run,
+# the last line names the part that failed, and so does the status.
 rm -f "$work/log/calls"
 cp "$work/tree/tests/hosts/check-across-hosts.sh" "$work/recording-hosts"
 printf 'echo "check-across-hosts.sh $*" >> %s/log/calls\nexit 3\n' "$work" > "$work/tree/tests/hosts/check-across-hosts.sh"
@@ -103,6 +104,24 @@ cp "$work/recording-hosts" "$work/tree/tests/hosts/check-across-hosts.sh"
 [ "$(tail -n 1 "$work/err")" = "build-and-test: the test across hosts failed" ] ||
   fail "failing test across hosts: the last line was: $(tail -n 1 "$work/err")"
 [[ $(calls) == *test-windows.sh* ]] || fail "failing test across hosts: the Windows part did not run"
+[[ $(calls) == *test-arm64.sh* ]] || fail "failing test across hosts: the arm64 part did not run"
+
+# The Windows part fails: the arm64 part still runs; the arm64 part fails
+# after a Windows part that passed: the last line names the one that failed.
+for part in windows arm64; do
+  rm -f "$work/log/calls"
+  cp "$work/tree/scripts/test-$part.sh" "$work/recording-$part"
+  printf 'echo "test-%s.sh $*" >> %s/log/calls\nexit 1\n' "$part" "$work" > "$work/tree/scripts/test-$part.sh"
+  status=0
+  as_user env -i PATH="$work/sudo-bin:$work/bin" bash "$work/tree/scripts/build-and-test.sh" > "$work/out" 2> "$work/err" ||
+    status=$?
+  cp "$work/recording-$part" "$work/tree/scripts/test-$part.sh"
+  said=$([ "$part" = windows ] && echo "the Windows part" || echo "the arm64 part")
+  [ "$status" -eq 1 ] || fail "failing $said: status $status"
+  [ "$(tail -n 1 "$work/err")" = "build-and-test: $said failed" ] ||
+    fail "failing $said: the last line was: $(tail -n 1 "$work/err")"
+  [[ $(calls) == *test-windows.sh*test-arm64.sh* ]] || fail "failing $said: the calls were: $(calls | tr '\n' ';')"
+done
 
 # Where the test across hosts cannot run, the real one says why in one line
 # and the test command goes on to the Windows part and succeeds; it makes
@@ -149,21 +168,21 @@ echo "%s $*" >> %s/log/hosts-calls
   [ "$status" -eq 0 ] || fail "across hosts skipped ($reason): status $status: $(cat "$work/err")"
   [ "$(grep -c '^across hosts: ' "$work/out")" -eq 1 ] && grep -qxF "across hosts: skipped: $reason" "$work/out" ||
     fail "across hosts skipped ($reason): it said: $(grep '^across hosts' "$work/out" | tr '\n' ';')"
-  [[ $(calls) == *test-windows.sh* ]] || fail "across hosts skipped ($reason): the Windows part did not run"
+  [[ $(calls) == *test-windows.sh*test-arm64.sh* ]] || fail "across hosts skipped ($reason): the Windows or the arm64 part did not run"
   made=$(grep -v -e '^ip netns pids' -e '^ip netns del' "$work/log/hosts-calls" 2>/dev/null | grep -v -x 'ip netns add .*' || true)
   [ -z "$made" ] || fail "across hosts skipped ($reason): it went on to: $(tr '\n' ';' <<< "$made")"
 done
 recorder check-across-hosts.sh "$work/tree/tests/hosts/check-across-hosts.sh"
 chmod 644 "$work/tree/tests/hosts/check-across-hosts.sh"
 
-# --native: no package of the hosts or Windows, neither part.
+# --native: no package of the hosts, Windows or arm64, none of those parts.
 rm -f "$work/log/calls"
 as_user env -i PATH="$work/sudo-bin:$work/bin" bash "$work/tree/scripts/build-and-test.sh" --native > "$work/out" 2> "$work/err" ||
   fail "--native: $(cat "$work/err")"
 for p in $full_only; do
   ! names "$p" "$(calls | grep '^apt-get install')" || fail "--native asked for $p"
 done
-calls | grep -q '^apt-get install.* qt6-base-dev' || fail "--native did not ask for the native packages: $(calls)"
+grep -q '^apt-get install.* qt6-base-dev' <<< "$(calls)" || fail "--native did not ask for the native packages: $(calls)"
 [ "$(calls | grep -v '^apt-get' | awk '{print $1}' | tr '\n' ' ')" = "cmake cmake ctest " ] ||
   fail "--native's steps: $(calls | grep -v '^apt-get' | tr '\n' ';')"
 

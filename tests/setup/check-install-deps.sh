@@ -40,6 +40,7 @@ chmod 755 "$work/bin/dpkg-query" "$work/bin/apt-get" "$work/sudo-bin/sudo"
 reset_logs() { rm -f "$work/log/apt-get" "$work/log/sudo"; }
 window_packages="g++ cmake make qt6-base-dev"
 hosts_packages="openssh-server openssh-client parallel rsync iproute2"
+arm64_packages="g++-aarch64-linux-gnu qemu-user"
 expected="DEBIAN_FRONTEND=noninteractive apt-get update -q
 DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $window_packages"
 
@@ -50,11 +51,11 @@ as_user env -i PATH="$work/bin" bash "$work/install-deps.sh" run >"$work/out" 2>
 [ "$status" -ne 0 ] || fail "without sudo the script succeeded"
 [ "$(wc -l <"$work/err")" -eq 1 ] || fail "without sudo it said $(wc -l <"$work/err") lines: $(cat "$work/err")"
 # The line names the packages of every set, not only the window's, each
-# once: one trip as root serves both README commands (the test across hosts
-# and the Windows part included), and it asks no questions.
+# once: one trip as root serves both README commands (the test across
+# hosts, the Windows and the arm64 part included), and it asks no questions.
 command_line=$(sed -n 's/.*as root, run: apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends //p' "$work/err")
 [[ $command_line == "$window_packages "* ]] || fail "without sudo it did not say what to run as root: $(cat "$work/err")"
-for p in libgtest-dev lintian $hosts_packages g++-mingw-w64-x86-64 nsis wine wine64; do
+for p in libgtest-dev lintian $hosts_packages g++-mingw-w64-x86-64 nsis wine wine64 $arm64_packages; do
   [ "$(tr ' ' '\n' <<< "$command_line" | grep -cxF -- "$p")" -eq 1 ] ||
     fail "without sudo the line to run as root does not name $p once: $(cat "$work/err")"
 done
@@ -82,6 +83,15 @@ as_user env -i PATH="$work/sudo-bin:$work/bin" bash "$work/install-deps.sh" host
 [ "$(tail -n 1 "$work/log/apt-get" 2>/dev/null)" = \
   "DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $hosts_packages" ] ||
   fail "the hosts' packages were asked for as: $(cat "$work/log/apt-get" 2>/dev/null)"
+
+# The arm64 part alone: the cross compiler, the emulator and what builds
+# the tests, and nothing of the window or of Windows.
+reset_logs
+as_user env -i PATH="$work/sudo-bin:$work/bin" bash "$work/install-deps.sh" arm64-test >"$work/out" 2>"$work/err" ||
+  fail "the arm64 part's packages: $(cat "$work/err")"
+[ "$(tail -n 1 "$work/log/apt-get" 2>/dev/null)" = \
+  "DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $arm64_packages libgtest-dev cmake make dpkg-dev lintian" ] ||
+  fail "the arm64 part's packages were asked for as: $(cat "$work/log/apt-get" 2>/dev/null)"
 
 # Root needs no sudo and keeps apt-get quiet as well.
 if [ "$(id -u)" -eq 0 ]; then

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Starts the real program on a display of its own (run under xvfb-run) and
+# Starts the real program on a display of its own (run under scripts/with-display.sh) and
 # reads from the X server what a dock or task bar reads to tie the window to
 # its desktop entry: the window's class must be the entry's StartupWMClass,
 # and the window's icons must come at every size the icon theme holds, the

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Starts the real program at twice the scale on a display of its own (run
-# under xvfb-run with a 1024x768 screen, which then holds 512 by 384 of the
-# window's pixels) and checks that the window, 932 by 678 on the screen,
-# lies inside it whole. Where openbox is installed it runs first, so that
+# under scripts/with-display.sh with a 1024x768 screen, which then holds
+# 512 by 384 of the window's pixels) and checks that the window, 932 by
+# 678 on the screen, lies inside it whole. Where openbox is installed it runs first, so that
 # the window's title bar and border must fit as well.
 #
 # When the window is first shown, Qt may not know its frame yet: openbox

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Starts the real program on a display of its own (run under xvfb-run), finds
+# Starts the real program on a display of its own (run under scripts/with-display.sh), finds
 # its window by its title and checks where its client area stands, then ends
 # it. Usage: check-window.sh path/to/detagger
 set -euo pipefail

@@ -243,22 +243,28 @@ TEST_F(WindowCommands, ConvertWritesTheTextHoldingTheWindowAndSaysSoOnce) {
 }
 
 // The completion message comes only once the text is on the disk: every
-// run synchronises the output it wrote, as the system sees it.
+// run synchronises the output it wrote, and then the folder that holds its
+// name, which the choice created, as the system sees it.
 TEST_F(WindowCommands, EveryRunWaitsForItsTextToReachTheDisk) {
 #ifndef DETAGGER_SYNC_WATCH_LINKED
     GTEST_SKIP() << "the synchronisations are recorded on Linux";
 #else
     const std::string in = writeFile("page.htm", kPage);
     const std::string out = path("page.txt");
+    const std::string folder = std::filesystem::path(out).parent_path().string();
     const SyncWatch watch(path("sync.log"));
     chooseBoth(in, out);
     EXPECT_EQ(watch.count(SyncWatch::Kind::File, out), 0) << "choosing writes nothing:\n" << watch.shown();
+    EXPECT_EQ(watch.count(SyncWatch::Kind::Folder, folder), 0) << "choosing waits for nothing:\n" << watch.shown();
     for (int run = 1; run <= 2; ++run) {
         dialogs.expectMessage();
         commands.handle(Command::RunConversion);
         ASSERT_EQ(lastMessage(), in + " was succesfully converted to " + out);
         EXPECT_EQ(watch.count(SyncWatch::Kind::File, out), run) << "run " << run << ":\n" << watch.shown();
+        EXPECT_EQ(watch.count(SyncWatch::Kind::Folder, folder), run) << "run " << run << ":\n" << watch.shown();
     }
+    EXPECT_LT(watch.find(SyncWatch::Kind::File, out), watch.find(SyncWatch::Kind::Folder, folder))
+        << "the text first, then its name:\n" << watch.shown();
 #endif
 }
 
@@ -377,8 +383,17 @@ const FailureCase kFailures[] = {
          dialogs.choose(folder + "two\nlines.htm");
          dialogs.expectMessage();
          f.windowCommands().chooseInputFile();
-         return "Cannot open the file '" + folder + "two'$'\\n''lines.htm' for reading:\nNo such file or directory";
+#ifdef _WIN32
+         // Windows holds no such name: it refuses it as a malformed one.
+         const char* reason = "Invalid argument";
+#else
+         const char* reason = "No such file or directory";
+#endif
+         return "Cannot open the file '" + folder + "two'$'\\n''lines.htm' for reading:\n" + reason;
      }},
+#ifndef _WIN32
+    // On Windows the chosen output is held open, and no folder holding an
+    // open file can be removed.
     {"OutputRemovedBeforeTheRunIsWrittenWhereChosen",
      [](WindowCommands& t, FakeView&, ScriptedDialogs& dialogs) {
          auto& f = static_cast<WindowFailures&>(t);
@@ -395,6 +410,7 @@ const FailureCase kFailures[] = {
          EXPECT_FALSE(fs::exists(out));
          return "Cannot open the file " + out + " for writing:\nNo such file or directory";
      }},
+#endif
     {"OutputBecameTheInputBeforeASecondRun",
      [](WindowCommands& t, FakeView&, ScriptedDialogs& dialogs) {
          auto& f = static_cast<WindowFailures&>(t);
@@ -403,7 +419,13 @@ const FailureCase kFailures[] = {
          f.chooseFiles(in, out);
          f.convertOnce();
          fs::remove(out);
+#ifdef _WIN32
+         // A symbolic link needs a privilege there; a hard link is the
+         // same file under a second name as well.
+         fs::create_hard_link(in, out);
+#else
          fs::create_symlink(in, out);
+#endif
          dialogs.expectMessage();
          f.windowCommands().runConversion();
          EXPECT_EQ(f.read(in), kPage);
@@ -462,6 +484,37 @@ TEST_P(WindowFailures, EndInOneMessageNamingTheFileAndTheReason) {
 
 INSTANTIATE_TEST_SUITE_P(Window, WindowFailures, ::testing::ValuesIn(kFailures),
                          [](const ::testing::TestParamInfo<FailureCase>& row) { return std::string(row.param.name); });
+
+// A choice that fails in either role keeps the earlier file of the role
+// open: its label, its dialog's path and the Convert caption stay, and
+// Convert converts the earlier files.
+TEST_F(WindowCommands, AFailedChoiceKeepsTheEarlierFilesOpen) {
+    const std::string in = writeFile("in.htm", kPage);
+    const std::string out = path("out.txt");
+    const std::string folder = path("folder");
+    fs::create_directory(folder);
+    chooseBoth(in, out);
+    const std::string caption = view.caption("Command3");
+    dialogs.choose(path("missing.htm"));
+    dialogs.expectMessage();
+    commands.chooseInputFile();
+    dialogs.chooseToSave(folder);
+    dialogs.expectMessage();
+    commands.chooseOutputFile();
+    const auto messages = dialogs.messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].prompt, "Cannot open the file " + path("missing.htm") + " for reading:\nNo such file or directory");
+    EXPECT_EQ(messages[1].prompt.rfind("Cannot open the file " + folder + " for writing:\n", 0), 0u) << messages[1].prompt;
+    EXPECT_EQ(view.caption("Label1"), in);
+    EXPECT_EQ(view.caption("Label2"), out);
+    EXPECT_EQ(commands.commonDialog1().fileName, in);
+    EXPECT_EQ(commands.commonDialog2().fileName, out);
+    EXPECT_EQ(view.caption("Command3"), caption);
+    dialogs.expectMessage();
+    commands.runConversion();
+    EXPECT_EQ(lastMessage(), in + " was succesfully converted to " + out);
+    EXPECT_EQ(readFile(out), kText);
+}
 
 TEST_F(WindowCommands, QuitAsksAndEndsOnlyOnYes) {
     // An output chosen and never converted into stays as it was made.

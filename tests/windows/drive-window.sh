@@ -66,7 +66,7 @@ settle() {
 click_for_box() {  # button title
   for _ in 1 2 3 4 5; do
     click $(centre "$1")
-    spy wait "$2" 2 '#32770' && spy list "$2" '#32770' | grep -q '^window' && return 0
+    spy wait "$2" 2 '#32770' && grep -q '^window' <<< "$(spy list "$2" '#32770')" && return 0
   done
   return 1
 }
@@ -460,7 +460,7 @@ if [ -n "$setup" ]; then
     fail "installed files: $(ls "$installed" 2>&1 | tr '\n' ' ')"
   fi
   [ -f "$link" ] && grep -qa 'detagger.exe' "$link" && pass "Start-menu entry" || fail "no Start-menu entry"
-  wine reg query "$key" /v DisplayVersion 2>/dev/null | grep -q '2\.00\.0005' &&
+  grep -q '2\.00\.0005' <<< "$(wine reg query "$key" /v DisplayVersion 2>/dev/null)" &&
     pass "listed among installed programs" || fail "not listed among installed programs"
   expect_eq "installed programs: publisher" "The Detagger developers" "$(reg_value Publisher)"
   # The size shown there, in KiB: the installed files', rounded up, give or

@@ -105,6 +105,31 @@ void sync(int fd, const std::string& path) {
     }
 }
 
+void syncName(int fd, const std::string& path) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        return;
+    }
+    std::string leaf;
+    const int lookups = posix::openParentFolder(path, leaf);
+    if (lookups < 0) {
+        return;
+    }
+    // The folder opened for lookups only cannot be synchronised itself.
+    const int folder = ::openat(lookups, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::close(lookups);
+    if (folder < 0) {
+        return;
+    }
+    try {
+        sync(folder, path);
+    } catch (...) {
+        ::close(folder);
+        throw;
+    }
+    ::close(folder);
+}
+
 void close(int fd, const std::string& path) {
     // The descriptor is gone after an interrupted close on this system;
     // closing again could close someone else's.

@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "io/channel_error.h"
+#include "io/file_descriptor.h"
 #include "io/posix/stat_identity.h"
 
 namespace detagger {
@@ -113,11 +115,48 @@ int openFolderAt(int at, const char* name, int flags) noexcept {
     }
 }
 
+// After `folder` made a folder in it: the new name waits for the device,
+// with Synced durability. The descriptors kept are for lookups only and
+// cannot be synchronised themselves. False with the reason in `failure`.
+bool syncMade(int folder, Durability durability, std::string& failure) {
+    if (durability != Durability::Synced) {
+        return true;
+    }
+    const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        failure = reason(errno);
+        return false;
+    }
+    try {
+        descriptor::sync(fd, ".");
+    } catch (const ChannelError& error) {
+        ::close(fd);
+        failure = error.reason();
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
+// Makes the folder `name` in `at`; false with the reason in `failure` when
+// it is neither made nor there already.
+bool makeFolder(int at, const std::string& name, Durability durability, std::string& failure) {
+    if (::mkdirat(at, name.c_str(), 0777) == 0) {
+        return syncMade(at, durability, failure);
+    }
+    if (errno != EEXIST) {
+        failure = reason(errno);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 // A folder at a time from the root or the current folder, so that no step
 // meets the limit on a path's length.
-std::unique_ptr<OutputFolder> OutputFolder::make(const std::string& path, std::string& failure) {
+std::unique_ptr<OutputFolder> OutputFolder::make(const std::string& path, Durability durability,
+                                                 std::string& failure) {
     int current = openFolderAt(AT_FDCWD, !path.empty() && path[0] == '/' ? "/" : ".", 0);
     if (current < 0) {
         failure = reason(errno);
@@ -129,8 +168,7 @@ std::unique_ptr<OutputFolder> OutputFolder::make(const std::string& path, std::s
         const std::size_t end = slash == std::string::npos ? path.size() : slash;
         if (end > start) {
             const std::string component = path.substr(start, end - start);
-            if (::mkdirat(current, component.c_str(), 0777) != 0 && errno != EEXIST) {
-                failure = reason(errno);
+            if (!makeFolder(current, component, durability, failure)) {
                 ::close(current);
                 return nullptr;
             }
@@ -145,13 +183,12 @@ std::unique_ptr<OutputFolder> OutputFolder::make(const std::string& path, std::s
         }
         start = end + 1;
     }
-    return std::make_unique<OutputFolder>(current, path);
+    return std::make_unique<OutputFolder>(current, path, durability);
 }
 
 std::unique_ptr<OutputFolder> OutputFolder::makeIn(const std::string& name, std::string& failure) const {
     // A name there already (a folder, a link, a file) is looked at below.
-    if (::mkdirat(m_fd, name.c_str(), 0777) != 0 && errno != EEXIST) {
-        failure = reason(errno);
+    if (!makeFolder(m_fd, name, m_durability, failure)) {
         return nullptr;
     }
     const int fd = openFolderAt(m_fd, name.c_str(), O_NOFOLLOW);
@@ -162,7 +199,7 @@ std::unique_ptr<OutputFolder> OutputFolder::makeIn(const std::string& name, std:
         failure = link ? kLinkInOutputFolder : reason(error);
         return nullptr;
     }
-    return std::make_unique<OutputFolder>(fd, std::string());
+    return std::make_unique<OutputFolder>(fd, std::string(), m_durability);
 }
 
 OutputFolder::~OutputFolder() {

@@ -137,6 +137,10 @@ void sync(int fd, const std::string& path) {
     }
 }
 
+// Windows has no folder to synchronise: a name goes to the volume with the
+// file system's own log, as a replaced file's does (output_target.cpp).
+void syncName(int, const std::string&) {}
+
 void close(int fd, const std::string& path) {
     if (::_close(fd) != 0) {
         throwSystemError(path, FileOperation::Closing, errno);

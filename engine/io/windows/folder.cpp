@@ -164,7 +164,10 @@ std::unique_ptr<Folder> Folder::open(const std::string& path, std::string& failu
 
 // Each folder from the top down, by its full path: a drive's root or a
 // share cannot be made and is skipped over.
-std::unique_ptr<OutputFolder> OutputFolder::make(const std::string& path, std::string& failure) {
+// Windows has no folder to synchronise: a folder made goes to the volume
+// with the file system's own log, whatever the durability.
+std::unique_ptr<OutputFolder> OutputFolder::make(const std::string& path, Durability durability,
+                                                 std::string& failure) {
     const std::string folder = path.empty() ? std::string(".") : path;
     for (std::size_t at = folder.find_first_of("\\/", 1); at != std::string::npos;
          at = folder.find_first_of("\\/", at + 1)) {
@@ -180,7 +183,7 @@ std::unique_ptr<OutputFolder> OutputFolder::make(const std::string& path, std::s
         failure = std::move(reason);
         return nullptr;
     }
-    return std::make_unique<OutputFolder>(-1, folder);
+    return std::make_unique<OutputFolder>(-1, folder, durability);
 }
 
 std::unique_ptr<OutputFolder> OutputFolder::makeIn(const std::string& name, std::string& failure) const {
@@ -197,7 +200,7 @@ std::unique_ptr<OutputFolder> OutputFolder::makeIn(const std::string& name, std:
         failure = std::move(reason);
         return nullptr;
     }
-    return std::make_unique<OutputFolder>(-1, folder);
+    return std::make_unique<OutputFolder>(-1, folder, m_durability);
 }
 
 OutputFolder::~OutputFolder() = default;

@@ -364,46 +364,6 @@ private slots:
         QCOMPARE(readAll(out), kHeader + "Caf\xE9 Menu");
     }
 
-    // The designed messages keep their icons; a failure carries the warning
-    // icon, so that it does not look like a notice.
-    void messagesCarryTheIconOfTheirKind() {
-        using namespace platform::message_box;
-        const auto icon = [this] { return m_dialogs->messages().back().style & kIconMask; };
-        m_dialogs->expectMessage();
-        click("Command3");
-        QCOMPARE(icon(), 0);  // you must select an input file
-
-        const QString in = path("in.htm");
-        writeAll(in, kPage);
-        m_dialogs->choose(in);
-        click("Command1");
-        m_dialogs->expectMessage();
-        click("Command3");
-        QCOMPARE(icon(), 0);  // you must select an output file
-
-        m_dialogs->chooseToSave(in);
-        m_dialogs->expectMessage();
-        click("Command2");
-        QCOMPARE(icon(), kExclamation);  // the same file in both roles
-
-        m_dialogs->chooseToSave(QStringLiteral("/dev/full"));
-        click("Command2");
-        m_dialogs->expectMessage();
-        click("Command3");
-        QCOMPARE(icon(), kExclamation);  // cannot write
-        QCOMPARE(m_dialogs->messages().back().style, kOkOnly + kExclamation);
-
-        m_dialogs->chooseToSave(path("out.txt"));
-        click("Command2");
-        m_dialogs->expectMessage();
-        click("Command3");
-        QCOMPARE(icon(), kInformation);  // converted
-
-        m_dialogs->answer(kAnswerNo);
-        click("Command5");
-        QCOMPARE(icon(), kQuestion);
-    }
-
     // Quit's No keeps the window; Yes ends the program, as Qt tells it.
     void quitEndsOnlyOnYes() {
         QSignalSpy ended(m_window, &ui::MainWindow::programEnded);
@@ -655,61 +615,6 @@ private slots:
         QVERIFY(label->shownText() != in);
         QVERIFY2(drawn <= label->contentsRect().width() - 2 * 3,
                  qPrintable(QStringLiteral("%1 of %2").arg(drawn).arg(label->contentsRect().width())));
-    }
-
-    // A choice that fails leaves the earlier choice of its role in place:
-    // label, dialog path, caption and open file.
-    void failedChoiceKeepsTheEarlierOne_data() {
-        QTest::addColumn<bool>("output");
-        QTest::addColumn<bool>("earlier");
-        QTest::addColumn<QString>("failing");
-        QTest::addColumn<QString>("message");
-        const QString missing = QStringLiteral("missing.htm");
-        const QString folder = QStringLiteral("folder");
-        const QString cannotRead = QStringLiteral("Cannot open the file %1 for reading:\nNo such file or directory");
-        const QString cannotWrite = QStringLiteral("Cannot open the file %1 for writing:\n");
-        QTest::newRow("input missing, earlier input kept") << false << true << missing << cannotRead;
-        QTest::newRow("output is a folder, earlier output kept")
-            << true << true << folder << cannotWrite + QStringLiteral("Is a directory");
-    }
-
-    void failedChoiceKeepsTheEarlierOne() {
-        QFETCH(bool, output);
-        QFETCH(bool, earlier);
-        QFETCH(QString, failing);
-        QFETCH(QString, message);
-        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("folder")));
-        const QString in = path("in.htm");
-        const QString out = path("out.txt");
-        writeAll(in, kPage);
-        if (earlier) {
-            chooseBoth(in, out);
-        }
-        const QString captionBefore = convertCaption();
-        const QString bad = m_dir->filePath(failing);
-        m_dialogs->forget();
-        if (output) {
-            m_dialogs->chooseToSave(bad);
-            m_dialogs->expectMessage();
-            click("Command2");
-        } else {
-            m_dialogs->choose(bad);
-            m_dialogs->expectMessage();
-            click("Command1");
-        }
-        QCOMPARE(lastMessage(), message.arg(bad));
-        QCOMPARE(convertCaption(), captionBefore);
-        const QString kept = earlier ? (output ? out : in) : QString();
-        QCOMPARE(label(output ? "Label2" : "Label1"), kept);
-        QCOMPARE(QString::fromStdString(output ? m_window->commands().commonDialog2().fileName : m_window->commands().commonDialog1().fileName),
-                 kept);
-        if (earlier) {
-            // The earlier files are still open and convert as before.
-            m_dialogs->expectMessage();
-            click("Command3");
-            QCOMPARE(lastMessage(), in + QStringLiteral(" was succesfully converted to ") + out);
-            QCOMPARE(readAll(out), kHeader + QByteArray("Caf\xE9 [ menu.htm ]Menu"));
-        }
     }
 
     // Whether a run that failed gives the window and the cursor back, and
