@@ -41,6 +41,15 @@ failures=0
 pass() { echo "window: $*"; }
 fail() { echo "FAIL: window: $*"; failures=$((failures + 1)); }
 spy() { wine "$spyexe" "$@" 2>/dev/null | tr -d '\r'; }
+# installed_program_running: a detagger.exe of this run's prefix is running
+# (wine's processes name their Windows program on their command line).
+installed_program_running() {
+  local pid
+  for pid in $(pgrep -f 'Detagger.detagger\.exe' || true); do
+    grep -qxF "WINEPREFIX=$WINEPREFIX" <<< "$(tr '\0' '\n' 2>/dev/null < "/proc/$pid/environ")" && return 0
+  done
+  return 1
+}
 # The line of control ID in the listing of the window titled $2.
 control() { spy list "$2" ${3:+"$3"} | awk -v id="$1" '$1 == "control" && $2 == id'; }
 text_of() { control "$@" | sed 's/.* text=//'; }
@@ -540,6 +549,11 @@ if [ -n "$setup" ]; then
       pass "Finish starts the installed program"
       spy close Detagger DetaggerForm1
       spy gone Detagger 10 DetaggerForm1 || fail "the program started by Finish did not close"
+      # Its window goes a moment before its process, which holds the
+      # program file until then: an uninstaller started in between cannot
+      # remove it.
+      for _ in $(seq 100); do installed_program_running || break; sleep 0.1; done
+      ! installed_program_running || fail "the program started by Finish was still running 10 s after its window closed"
     else
       fail "Finish did not start the program"
     fi
