@@ -19,8 +19,10 @@
 // tests hold every one.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <string_view>
+#include <vector>
 
 #include "common_dialog.h"
 #include "message_box.h"
@@ -167,6 +169,22 @@ constexpr const Control& withRole(const std::array<Control, N>& controls, Role r
         }
     }
     throw "no control has that role";
+}
+
+// What a front end built of the controls with `role`, in the order of their
+// tab indexes: `built` holds each control (`control`) with what was made
+// of it.
+template <typename Built>
+std::vector<const Built*> withRoleInTabOrder(const std::vector<Built>& built, Role role) {
+    std::vector<const Built*> found;
+    for (const Built& b : built) {
+        if (b.control->role == role) {
+            found.push_back(&b);
+        }
+    }
+    std::sort(found.begin(), found.end(),
+              [](const Built* a, const Built* b) { return a->control->tabIndex < b->control->tabIndex; });
+    return found;
 }
 
 // The control of `controls` that takes the focus first.

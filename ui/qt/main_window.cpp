@@ -7,7 +7,6 @@
 #include <QPointer>
 #include <QPushButton>
 
-#include <algorithm>
 #include <utility>
 
 #include "about_window.h"
@@ -88,16 +87,8 @@ QWidget* MainWindow::withRole(window::Role role) const {
 // The texts of the path labels, in the order of their tab indexes: the
 // order the caption names them in.
 QStringList MainWindow::pathTexts() const {
-    std::vector<const Built*> labels;
-    for (const Built& b : m_controls) {
-        if (b.control->role == window::Role::PathLabel) {
-            labels.push_back(&b);
-        }
-    }
-    std::sort(labels.begin(), labels.end(),
-              [](const Built* a, const Built* b) { return a->control->tabIndex < b->control->tabIndex; });
     QStringList texts;
-    for (const Built* b : labels) {
+    for (const Built* b : window::withRoleInTabOrder(m_controls, window::Role::PathLabel)) {
         texts.push_back(static_cast<QLabel*>(b->widget)->text());
     }
     return texts;

@@ -287,16 +287,8 @@ void MainWindow::showHelp(const std::wstring& text) {
 // The texts of the path labels, in the order of their tab indexes: the
 // order the Convert caption names them in.
 std::vector<std::string> MainWindow::pathTexts() const {
-    std::vector<const Built*> labels;
-    for (const Built& b : m_controls) {
-        if (b.control->role == window::Role::PathLabel) {
-            labels.push_back(&b);
-        }
-    }
-    std::sort(labels.begin(), labels.end(),
-              [](const Built* a, const Built* b) { return a->control->tabIndex < b->control->tabIndex; });
     std::vector<std::string> texts;
-    for (const Built* b : labels) {
+    for (const Built* b : window::withRoleInTabOrder(m_controls, window::Role::PathLabel)) {
         texts.push_back(utf8(windowText(b->hwnd)));
     }
     return texts;
